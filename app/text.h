@@ -1,0 +1,29 @@
+#pragma once
+// Text as the application keeps it: 16-bit code units, compared whole and code unit by
+// code unit. The conversions here are the only places where UTF-8 meets the engine.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace tavimo {
+
+// UTF-8 to UTF-16. Malformed sequences become U+FFFD; nothing is dropped silently.
+std::u16string fromUtf8(std::string_view utf8);
+
+// UTF-16 to UTF-8. An unpaired surrogate becomes U+FFFD.
+std::string toUtf8(std::u16string_view text);
+
+// One argument of formatText: a text for %s or a number for %d.
+using FormatArg = std::variant<std::u16string_view, std::int64_t>;
+
+// printf-style formatting with %s, %d and %%, nothing else. A conversion without an
+// argument left, or an argument of the wrong kind, formats as nothing.
+std::u16string formatText(std::u16string_view format, std::initializer_list<FormatArg> args);
+
+// Two digits for 0..99 ("05", "17"); other values in plain decimal.
+std::u16string twoDigits(int value);
+
+}  // namespace tavimo

@@ -1,0 +1,344 @@
+#include "cli/cli.h"
+
+#include <array>
+#include <chrono>
+#include <ctime>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "app/text.h"
+#include "catalogue/line_station_table.h"
+#include "search/hour_paging.h"
+#include "search/line_resolution.h"
+#include "search/search_form.h"
+#include "search/train_search.h"
+
+#ifndef TAVIMO_VERSION
+#define TAVIMO_VERSION "0.0.0"
+#endif
+
+namespace tavimo::cli {
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage:\n"
+    "  tavimo-cli lookup --from NAME --to NAME [--class CLASS] [--at HH:MM] [--data DIR]\n"
+    "                    [--then next|prev]... [--json]\n"
+    "  tavimo-cli lines --from NAME --to NAME\n"
+    "  tavimo-cli --help | --version\n"
+    "\n"
+    "lookup   lists the earliest seven trains from NAME to NAME at or after the time, as the\n"
+    "         조회하기 button does; each --then presses 다음 (next) or 이전 (prev) afterwards.\n"
+    "lines    lists the timetable files a look-up would read, in the order it reads them.\n"
+    "\n"
+    "  --class CLASS  0..4, or 전체, KTX, 새마을, 무궁화, 통일호 (default 전체)\n"
+    "  --at HH:MM     HH 00..23, MM one of 00 10 20 30 40 50 (default: this hour, :00)\n"
+    "  --data DIR     the timetable folder, holding UpData_NN.txt and DownData_NN.txt\n"
+    "                 (default: TimeData beside the executable)\n"
+    "  --json         one JSON object with the list, the messages and the trains\n"
+    "\n"
+    "The result list goes to stdout, every message to stderr as CAPTION: TEXT.\n"
+    "Exit status: 0 trains listed, 1 none, 2 usage error.\n";
+
+struct UsageError {
+    std::string message;
+};
+
+// A form with no window: the edits, combos and list as plain values.
+class ConsoleForm final : public SearchForm {
+public:
+    struct Message {
+        std::u16string caption;
+        std::u16string text;
+    };
+
+    void exchangeIntoFields() override {
+        departureName = departureEdit;
+        arrivalName = arrivalEdit;
+    }
+    int selectedPosition(Combo combo) const override { return selection_[index(combo)]; }
+    void selectPosition(Combo combo, int position) override {
+        const int count = kItemCounts[index(combo)];
+        selection_[index(combo)] = position >= 0 && position < count ? position : -1;
+    }
+    void deleteResultLine(int position) override {
+        if (position >= 0 && static_cast<std::size_t>(position) < list.size()) {
+            list.erase(list.begin() + position);
+        }
+    }
+    void appendResultLine(std::u16string_view line) override { list.emplace_back(line); }
+    void showMessage(std::u16string_view text,
+                     std::optional<std::u16string_view> caption) override {
+        messages.push_back({std::u16string(caption.value_or(kApplicationTitle)),
+                            std::u16string(text)});
+        if (err != nullptr) {
+            *err << toUtf8(messages.back().caption) << ": " << toUtf8(text) << '\n';
+        }
+    }
+
+    std::u16string departureEdit;
+    std::u16string arrivalEdit;
+    std::vector<std::u16string> list;
+    std::vector<Message> messages;
+    std::ostream* err = nullptr;
+
+private:
+    static constexpr std::array<int, 3> kItemCounts = {5, 24, 6};
+    static std::size_t index(Combo combo) { return static_cast<std::size_t>(combo); }
+    std::array<int, 3> selection_ = {-1, -1, -1};
+};
+
+struct LookupOptions {
+    std::optional<std::string> from;
+    std::optional<std::string> to;
+    int trainClass = 0;
+    std::optional<std::pair<int, int>> at;  // hour, minute position
+    std::optional<std::string> data;
+    std::vector<bool> then;  // true: next, false: prev
+    bool json = false;
+};
+
+int parseClass(const std::string& text) {
+    if (text.size() == 1 && text[0] >= '0' && text[0] <= '4') return text[0] - '0';
+    const std::u16string wanted = fromUtf8(text);
+    if (wanted == u"전체") return 0;
+    for (std::size_t i = 0; i < kTrainClassTexts.size(); ++i) {
+        if (wanted == kTrainClassTexts[i]) return static_cast<int>(i);
+    }
+    throw UsageError{"unknown train class '" + text +
+                     "' (use 0..4, 전체, KTX, 새마을, 무궁화 or 통일호)"};
+}
+
+std::pair<int, int> parseTime(const std::string& text) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const bool shaped = text.size() == 5 && digit(text[0]) && digit(text[1]) && text[2] == ':' &&
+                        digit(text[3]) && digit(text[4]);
+    const int hour = shaped ? (text[0] - '0') * 10 + (text[1] - '0') : -1;
+    const int minute = shaped ? (text[3] - '0') * 10 + (text[4] - '0') : -1;
+    if (!shaped || hour > 23 || minute % 10 != 0 || minute > 50) {
+        throw UsageError{"bad time '" + text +
+                         "' (use HH:MM, HH 00..23, MM one of 00 10 20 30 40 50)"};
+    }
+    return {hour, minute / 10};
+}
+
+int currentLocalHour() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_hour;
+}
+
+// Walks "--name value" and "--name=value" options.
+class OptionReader {
+public:
+    explicit OptionReader(std::span<const std::string> args) : args_(args) {}
+
+    bool next() {
+        if (index_ >= args_.size()) return false;
+        const std::string& arg = args_[index_++];
+        if (arg.rfind("--", 0) != 0 || arg.size() == 2) {
+            throw UsageError{"unexpected argument '" + arg + "'"};
+        }
+        const std::size_t equals = arg.find('=');
+        name_ = arg.substr(0, equals);
+        inlineValue_ = equals == std::string::npos ? std::nullopt
+                                                   : std::optional(arg.substr(equals + 1));
+        return true;
+    }
+    const std::string& name() const { return name_; }
+    std::string value() {
+        if (inlineValue_) return *inlineValue_;
+        if (index_ >= args_.size()) throw UsageError{"option " + name_ + " needs a value"};
+        return args_[index_++];
+    }
+    void noValue() const {
+        if (inlineValue_) throw UsageError{"option " + name_ + " takes no value"};
+    }
+
+private:
+    std::span<const std::string> args_;
+    std::size_t index_ = 0;
+    std::string name_;
+    std::optional<std::string> inlineValue_;
+};
+
+void appendJsonString(std::string& out, std::u16string_view text) {
+    out.push_back('"');
+    for (const char c : toUtf8(text)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(c);
+        } else if (byte < 0x20) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += "\\u00";
+            out.push_back(kHex[byte >> 4]);
+            out.push_back(kHex[byte & 15]);
+        } else {
+            out.push_back(c);
+        }
+    }
+    out.push_back('"');
+}
+
+std::string lookupJson(const ConsoleForm& form) {
+    std::string out = "{\"list\": [";
+    for (std::size_t i = 0; i < form.list.size(); ++i) {
+        if (i > 0) out += ", ";
+        appendJsonString(out, form.list[i]);
+    }
+    out += "], \"messages\": [";
+    for (std::size_t i = 0; i < form.messages.size(); ++i) {
+        if (i > 0) out += ", ";
+        out += "{\"caption\": ";
+        appendJsonString(out, form.messages[i].caption);
+        out += ", \"text\": ";
+        appendJsonString(out, form.messages[i].text);
+        out += "}";
+    }
+    out += "], \"trains\": [";
+    bool first = true;
+    for (const ResultSlot& slot : form.resultSlots) {
+        // A result line is "NNNN      : DDDD   : AAAA   : label", every cell four units wide.
+        const std::u16string_view row = slot.rowText;
+        if (row.size() < 30 || slot.departureKey == kNoStop) continue;
+        if (!first) out += ", ";
+        first = false;
+        out += "{\"number\": ";
+        appendJsonString(out, row.substr(0, 4));
+        out += ", \"departure\": ";
+        appendJsonString(out, row.substr(12, 4));
+        out += ", \"arrival\": ";
+        appendJsonString(out, row.substr(21, 4));
+        out += ", \"label\": ";
+        appendJsonString(out, row.substr(30));
+        out += ", \"departureKey\": ";
+        appendJsonString(out, slot.departureKey);
+        out += "}";
+    }
+    out += "]}\n";
+    return out;
+}
+
+int runLookup(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    LookupOptions options;
+    OptionReader reader(args);
+    while (reader.next()) {
+        const std::string& name = reader.name();
+        if (name == "--from") {
+            options.from = reader.value();
+        } else if (name == "--to") {
+            options.to = reader.value();
+        } else if (name == "--class") {
+            options.trainClass = parseClass(reader.value());
+        } else if (name == "--at") {
+            options.at = parseTime(reader.value());
+        } else if (name == "--data") {
+            options.data = reader.value();
+        } else if (name == "--then") {
+            const std::string step = reader.value();
+            if (step != "next" && step != "prev") {
+                throw UsageError{"--then takes next or prev, not '" + step + "'"};
+            }
+            options.then.push_back(step == "next");
+        } else if (name == "--json") {
+            reader.noValue();
+            options.json = true;
+        } else {
+            throw UsageError{"unknown option " + name + " for lookup"};
+        }
+    }
+    if (!options.from || !options.to) throw UsageError{"lookup needs --from and --to"};
+
+    auto form = std::make_unique<ConsoleForm>();
+    form->err = &err;
+    if (options.data) form->timetableFolder = *options.data;
+    const auto [hour, minute] = options.at.value_or(std::pair{currentLocalHour(), 0});
+    initialUpdate(*form, hour);
+    form->departureEdit = fromUtf8(*options.from);
+    form->arrivalEdit = fromUtf8(*options.to);
+    form->selectPosition(Combo::TrainClass, options.trainClass);
+    form->selectPosition(Combo::Hour, hour);
+    form->selectPosition(Combo::Minute, minute);
+
+    runSearch(*form);
+    for (const bool next : options.then) {
+        if (next) {
+            pageNext(*form);
+        } else {
+            pagePrevious(*form);
+        }
+    }
+
+    if (options.json) {
+        out << lookupJson(*form);
+    } else {
+        for (const std::u16string& line : form->list) out << toUtf8(line) << '\n';
+    }
+    return form->trainFound != 0 ? 0 : 1;
+}
+
+int runLines(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    std::optional<std::string> from;
+    std::optional<std::string> to;
+    OptionReader reader(args);
+    while (reader.next()) {
+        if (reader.name() == "--from") {
+            from = reader.value();
+        } else if (reader.name() == "--to") {
+            to = reader.value();
+        } else {
+            throw UsageError{"unknown option " + reader.name() + " for lines"};
+        }
+    }
+    if (!from || !to) throw UsageError{"lines needs --from and --to"};
+
+    const LineMasks masks = findLines(fromUtf8(*from), fromUtf8(*to));
+    if (masks.up == 0 && masks.down == 0) {
+        err << "Info: " << toUtf8(u"열차를 찾을 수 없습니다.") << '\n';
+        return 1;
+    }
+    for (int n = 0; n < 32; ++n) {
+        for (const Direction direction : {Direction::Up, Direction::Down}) {
+            const std::uint32_t mask = direction == Direction::Up ? masks.up : masks.down;
+            if ((mask >> n & 1U) == 0) continue;
+            out << directionName(direction) << ' ' << toUtf8(twoDigits(n)) << ' '
+                << toUtf8(lineName(n)) << '\n';
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int run(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    try {
+        if (args.empty()) throw UsageError{"no command given"};
+        const std::string& command = args[0];
+        if (command == "--help" || command == "-h" || command == "help") {
+            out << kUsage;
+            return 0;
+        }
+        if (command == "--version") {
+            out << "tavimo-cli " << TAVIMO_VERSION << '\n';
+            return 0;
+        }
+        const auto rest = args.subspan(1);
+        for (const std::string& arg : rest) {
+            if (arg == "--help" || arg == "-h") {
+                out << kUsage;
+                return 0;
+            }
+        }
+        if (command == "lookup") return runLookup(rest, out, err);
+        if (command == "lines") return runLines(rest, out, err);
+        throw UsageError{"unknown command '" + command + "'"};
+    } catch (const UsageError& error) {
+        err << "tavimo-cli: " << error.message << "\n\n" << kUsage;
+        return 2;
+    }
+}
+
+}  // namespace tavimo::cli

@@ -1,0 +1,60 @@
+#pragma once
+// The main form as the engine works on it. The form owns all working state of a look-up; the
+// engine's operations take the form and reach its controls only through the few virtual
+// operations below, which the desktop form, the command-line tool and the tests implement.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "app/message_box.h"
+#include "timetable/timetable_file.h"
+#include "timetable/timetable_grid.h"
+
+namespace tavimo {
+
+enum class Combo { TrainClass, Hour, Minute };
+
+struct ResultSlot {
+    std::u16string departureKey;  // the departure cell as stored ("9999": no train)
+    std::u16string rowText;       // the formatted result line
+};
+
+inline constexpr int kResultSlotCount = 7;
+using ResultSlots = std::array<ResultSlot, kResultSlotCount>;
+
+class SearchForm : public MessageBoxOwner {
+public:
+    ~SearchForm() override = default;
+
+    // Reads the two station edits into departureName and arrivalName.
+    virtual void exchangeIntoFields() = 0;
+    // The selected position of a combo, or -1 when none is selected.
+    virtual int selectedPosition(Combo combo) const = 0;
+    // Shows the item at `position`; raises no selection-change event.
+    virtual void selectPosition(Combo combo, int position) = 0;
+    // Deletes a line of the result list; a position past the end changes nothing.
+    virtual void deleteResultLine(int position) = 0;
+    virtual void appendResultLine(std::u16string_view line) = 0;
+
+    // Working state, in the form's declaration order.
+    TimetableGrid grid;
+    std::u16string trainClass;
+    ResultSlots resultSlots;
+    std::int32_t hour = 0;
+    std::int32_t minute = 0;
+    std::uint32_t upLineMask = 0;
+    std::uint32_t downLineMask = 0;
+    TimetableFile timetableFile;
+    std::int32_t trainFound = 0;
+    std::u16string departureName = u"수원";
+    std::u16string arrivalName = u"대전";
+
+    // Where the timetable files are read from: TimeData beside the executable, unless a front
+    // end is told otherwise.
+    std::filesystem::path timetableFolder = defaultTimetableFolder();
+};
+
+}  // namespace tavimo
