@@ -11,7 +11,7 @@ inline constexpr std::u16string_view kApplicationTitle = u"Tavimo";
 inline constexpr std::u16string_view kInfoCaption = u"Info";
 
 class MessageBoxOwner {
-public:
+  public:
     virtual ~MessageBoxOwner() = default;
     virtual void showMessage(std::u16string_view text,
                              std::optional<std::u16string_view> caption) = 0;

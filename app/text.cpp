@@ -125,10 +125,12 @@ std::u16string formatText(std::u16string_view format, std::initializer_list<Form
             out.push_back(spec);
             continue;
         }
-        if (next == args.end()) continue;
+        if (next == args.end())
+            continue;
         const FormatArg& arg = *next++;
         if (spec == u's') {
-            if (const auto* s = std::get_if<std::u16string_view>(&arg)) out.append(*s);
+            if (const auto* s = std::get_if<std::u16string_view>(&arg))
+                out.append(*s);
         } else if (const auto* d = std::get_if<std::int64_t>(&arg)) {
             const std::string digits = std::to_string(*d);
             out.append(digits.begin(), digits.end());

@@ -47,7 +47,7 @@ struct UsageError {
 
 // A form with no window: the edits, combos and list as plain values.
 class ConsoleForm final : public SearchForm {
-public:
+  public:
     struct Message {
         std::u16string caption;
         std::u16string text;
@@ -70,8 +70,8 @@ public:
     void appendResultLine(std::u16string_view line) override { list.emplace_back(line); }
     void showMessage(std::u16string_view text,
                      std::optional<std::u16string_view> caption) override {
-        messages.push_back({std::u16string(caption.value_or(kApplicationTitle)),
-                            std::u16string(text)});
+        messages.push_back(
+            {std::u16string(caption.value_or(kApplicationTitle)), std::u16string(text)});
         if (err != nullptr) {
             *err << toUtf8(messages.back().caption) << ": " << toUtf8(text) << '\n';
         }
@@ -83,7 +83,7 @@ public:
     std::vector<Message> messages;
     std::ostream* err = nullptr;
 
-private:
+  private:
     static constexpr std::array<int, 3> kItemCounts = {5, 24, 6};
     static std::size_t index(Combo combo) { return static_cast<std::size_t>(combo); }
     std::array<int, 3> selection_ = {-1, -1, -1};
@@ -100,11 +100,14 @@ struct LookupOptions {
 };
 
 int parseClass(const std::string& text) {
-    if (text.size() == 1 && text[0] >= '0' && text[0] <= '4') return text[0] - '0';
+    if (text.size() == 1 && text[0] >= '0' && text[0] <= '4')
+        return text[0] - '0';
     const std::u16string wanted = fromUtf8(text);
-    if (wanted == u"전체") return 0;
+    if (wanted == u"전체")
+        return 0;
     for (std::size_t i = 0; i < kTrainClassTexts.size(); ++i) {
-        if (wanted == kTrainClassTexts[i]) return static_cast<int>(i);
+        if (wanted == kTrainClassTexts[i])
+            return static_cast<int>(i);
     }
     throw UsageError{"unknown train class '" + text +
                      "' (use 0..4, 전체, KTX, 새마을, 무궁화 or 통일호)"};
@@ -132,32 +135,36 @@ int currentLocalHour() {
 
 // Walks "--name value" and "--name=value" options.
 class OptionReader {
-public:
+  public:
     explicit OptionReader(std::span<const std::string> args) : args_(args) {}
 
     bool next() {
-        if (index_ >= args_.size()) return false;
+        if (index_ >= args_.size())
+            return false;
         const std::string& arg = args_[index_++];
         if (arg.rfind("--", 0) != 0 || arg.size() == 2) {
             throw UsageError{"unexpected argument '" + arg + "'"};
         }
         const std::size_t equals = arg.find('=');
         name_ = arg.substr(0, equals);
-        inlineValue_ = equals == std::string::npos ? std::nullopt
-                                                   : std::optional(arg.substr(equals + 1));
+        inlineValue_ =
+            equals == std::string::npos ? std::nullopt : std::optional(arg.substr(equals + 1));
         return true;
     }
     const std::string& name() const { return name_; }
     std::string value() {
-        if (inlineValue_) return *inlineValue_;
-        if (index_ >= args_.size()) throw UsageError{"option " + name_ + " needs a value"};
+        if (inlineValue_)
+            return *inlineValue_;
+        if (index_ >= args_.size())
+            throw UsageError{"option " + name_ + " needs a value"};
         return args_[index_++];
     }
     void noValue() const {
-        if (inlineValue_) throw UsageError{"option " + name_ + " takes no value"};
+        if (inlineValue_)
+            throw UsageError{"option " + name_ + " takes no value"};
     }
 
-private:
+  private:
     std::span<const std::string> args_;
     std::size_t index_ = 0;
     std::string name_;
@@ -186,12 +193,14 @@ void appendJsonString(std::string& out, std::u16string_view text) {
 std::string lookupJson(const ConsoleForm& form) {
     std::string out = "{\"list\": [";
     for (std::size_t i = 0; i < form.list.size(); ++i) {
-        if (i > 0) out += ", ";
+        if (i > 0)
+            out += ", ";
         appendJsonString(out, form.list[i]);
     }
     out += "], \"messages\": [";
     for (std::size_t i = 0; i < form.messages.size(); ++i) {
-        if (i > 0) out += ", ";
+        if (i > 0)
+            out += ", ";
         out += "{\"caption\": ";
         appendJsonString(out, form.messages[i].caption);
         out += ", \"text\": ";
@@ -203,8 +212,10 @@ std::string lookupJson(const ConsoleForm& form) {
     for (const ResultSlot& slot : form.resultSlots) {
         // A result line is "NNNN      : DDDD   : AAAA   : label", every cell four units wide.
         const std::u16string_view row = slot.rowText;
-        if (row.size() < 30 || slot.departureKey == kNoStop) continue;
-        if (!first) out += ", ";
+        if (row.size() < 30 || slot.departureKey == kNoStop)
+            continue;
+        if (!first)
+            out += ", ";
         first = false;
         out += "{\"number\": ";
         appendJsonString(out, row.substr(0, 4));
@@ -250,11 +261,13 @@ int runLookup(std::span<const std::string> args, std::ostream& out, std::ostream
             throw UsageError{"unknown option " + name + " for lookup"};
         }
     }
-    if (!options.from || !options.to) throw UsageError{"lookup needs --from and --to"};
+    if (!options.from || !options.to)
+        throw UsageError{"lookup needs --from and --to"};
 
     auto form = std::make_unique<ConsoleForm>();
     form->err = &err;
-    if (options.data) form->timetableFolder = *options.data;
+    if (options.data)
+        form->timetableFolder = *options.data;
     const auto [hour, minute] = options.at.value_or(std::pair{currentLocalHour(), 0});
     initialUpdate(*form, hour);
     form->departureEdit = fromUtf8(*options.from);
@@ -275,7 +288,8 @@ int runLookup(std::span<const std::string> args, std::ostream& out, std::ostream
     if (options.json) {
         out << lookupJson(*form);
     } else {
-        for (const std::u16string& line : form->list) out << toUtf8(line) << '\n';
+        for (const std::u16string& line : form->list)
+            out << toUtf8(line) << '\n';
     }
     return form->trainFound != 0 ? 0 : 1;
 }
@@ -293,7 +307,8 @@ int runLines(std::span<const std::string> args, std::ostream& out, std::ostream&
             throw UsageError{"unknown option " + reader.name() + " for lines"};
         }
     }
-    if (!from || !to) throw UsageError{"lines needs --from and --to"};
+    if (!from || !to)
+        throw UsageError{"lines needs --from and --to"};
 
     const LineMasks masks = findLines(fromUtf8(*from), fromUtf8(*to));
     if (masks.up == 0 && masks.down == 0) {
@@ -303,7 +318,8 @@ int runLines(std::span<const std::string> args, std::ostream& out, std::ostream&
     for (int n = 0; n < 32; ++n) {
         for (const Direction direction : {Direction::Up, Direction::Down}) {
             const std::uint32_t mask = direction == Direction::Up ? masks.up : masks.down;
-            if ((mask >> n & 1U) == 0) continue;
+            if ((mask >> n & 1U) == 0)
+                continue;
             out << directionName(direction) << ' ' << toUtf8(twoDigits(n)) << ' '
                 << toUtf8(lineName(n)) << '\n';
         }
@@ -315,7 +331,8 @@ int runLines(std::span<const std::string> args, std::ostream& out, std::ostream&
 
 int run(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     try {
-        if (args.empty()) throw UsageError{"no command given"};
+        if (args.empty())
+            throw UsageError{"no command given"};
         const std::string& command = args[0];
         if (command == "--help" || command == "-h" || command == "help") {
             out << kUsage;
@@ -332,8 +349,10 @@ int run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
                 return 0;
             }
         }
-        if (command == "lookup") return runLookup(rest, out, err);
-        if (command == "lines") return runLines(rest, out, err);
+        if (command == "lookup")
+            return runLookup(rest, out, err);
+        if (command == "lines")
+            return runLines(rest, out, err);
         throw UsageError{"unknown command '" + command + "'"};
     } catch (const UsageError& error) {
         err << "tavimo-cli: " << error.message << "\n\n" << kUsage;

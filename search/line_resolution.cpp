@@ -12,10 +12,13 @@ std::uint32_t pass(std::u16string_view outer, std::u16string_view inner) {
     const auto rows = lineStationTable();
     std::uint32_t mask = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (isHeaderRow(rows[i]) || rows[i].stationName != outer) continue;
+        if (isHeaderRow(rows[i]) || rows[i].stationName != outer)
+            continue;
         for (std::size_t j = i; j < rows.size(); ++j) {
-            if (isHeaderRow(rows[j]) || rows[j].stationName != inner) continue;
-            if (rows[j].line == rows[i].line) mask |= std::uint32_t{1} << rows[i].line;
+            if (isHeaderRow(rows[j]) || rows[j].stationName != inner)
+                continue;
+            if (rows[j].line == rows[i].line)
+                mask |= std::uint32_t{1} << rows[i].line;
             break;
         }
     }
@@ -41,15 +44,19 @@ void resolveLines(SearchForm& form) {
 
 void namesToCodes(std::u16string& departure, std::u16string& arrival) {
     for (const LineStationRow& row : lineStationTable()) {
-        if (departure == row.stationName) departure = row.stationCode;
-        if (arrival == row.stationName) arrival = row.stationCode;
+        if (departure == row.stationName)
+            departure = row.stationCode;
+        if (arrival == row.stationName)
+            arrival = row.stationCode;
     }
 }
 
 void codesToNames(std::u16string& departure, std::u16string& arrival) {
     for (const LineStationRow& row : lineStationTable()) {
-        if (departure == row.stationCode) departure = row.stationName;
-        if (arrival == row.stationCode) arrival = row.stationName;
+        if (departure == row.stationCode)
+            departure = row.stationName;
+        if (arrival == row.stationCode)
+            arrival = row.stationName;
     }
 }
 

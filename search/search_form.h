@@ -26,7 +26,7 @@ inline constexpr int kResultSlotCount = 7;
 using ResultSlots = std::array<ResultSlot, kResultSlotCount>;
 
 class SearchForm : public MessageBoxOwner {
-public:
+  public:
     ~SearchForm() override = default;
 
     // Reads the two station edits into departureName and arrivalName.

@@ -52,7 +52,8 @@ std::u16string startTimeText(int hour, int minute) {
 int stationRow(const TimetableGrid& grid, std::u16string_view code) {
     int found = -1;
     for (int r = 0; r < kGridRows; ++r) {
-        if (grid.text(r, 0) == code) found = r;
+        if (grid.text(r, 0) == code)
+            found = r;
     }
     return found;
 }
@@ -61,7 +62,8 @@ int stationRow(const TimetableGrid& grid, std::u16string_view code) {
 
 std::optional<RunCodeInfo> runCodeLabel(std::u16string_view runCode) {
     for (const RunCodeRow& row : kRunCodes) {
-        if (row.code == runCode) return row.info;
+        if (row.code == runCode)
+            return row.info;
     }
     return std::nullopt;
 }
@@ -84,9 +86,9 @@ void insertResult(SearchForm& form, std::u16string_view trainNumber, std::u16str
                   std::u16string_view arr, std::u16string_view label) {
     const std::u16string depShown = displayTime(dep);
     const std::u16string arrShown = displayTime(arr);
-    std::u16string rowText = formatText(u"%s      : %s   : %s   : %s",
-                                        {trainNumber, std::u16string_view(depShown),
-                                         std::u16string_view(arrShown), label});
+    std::u16string rowText = formatText(
+        u"%s      : %s   : %s   : %s",
+        {trainNumber, std::u16string_view(depShown), std::u16string_view(arrShown), label});
     ResultSlots& slots = form.resultSlots;
     int p = -1;
     if (slots[0].departureKey > dep) {
@@ -100,7 +102,8 @@ void insertResult(SearchForm& form, std::u16string_view trainNumber, std::u16str
         }
     }
     if (p >= 0) {
-        for (int i = kResultSlotCount - 1; i > p; --i) slots[i] = std::move(slots[i - 1]);
+        for (int i = kResultSlotCount - 1; i > p; --i)
+            slots[i] = std::move(slots[i - 1]);
         slots[p] = ResultSlot{std::u16string(dep), std::move(rowText)};
     }
     form.trainFound = 1;
@@ -114,7 +117,8 @@ ScanOutcome scanTimetable(SearchForm& form, Direction direction, int line) {
     }
     const std::u16string start = startTimeText(form.hour, form.minute);
 
-    for (int i = 8; i >= 0; --i) form.deleteResultLine(i);
+    for (int i = 8; i >= 0; --i)
+        form.deleteResultLine(i);
     form.appendResultLine(kResultHeader);
     form.appendResultLine(kResultSeparator);
 
@@ -122,25 +126,29 @@ ScanOutcome scanTimetable(SearchForm& form, Direction direction, int line) {
     const TimetableGrid& grid = form.grid;
     const int depRow = stationRow(grid, form.departureName);
     const int arrRow = stationRow(grid, form.arrivalName);
-    if (depRow < 0 || arrRow < 0) return ScanOutcome::EndLookup;
+    if (depRow < 0 || arrRow < 0)
+        return ScanOutcome::EndLookup;
 
     const bool allClasses = form.trainClass == kAllClasses;
     int count = 0;
     for (int c = 1; c < kGridColumns; ++c) {
         const std::u16string_view dep = grid.text(depRow, c);
         const std::u16string_view arr = grid.text(arrRow, c);
-        if (!(start <= dep) || dep == kNoStop || arr == kNoStop) continue;
+        if (!(start <= dep) || dep == kNoStop || arr == kNoStop)
+            continue;
 
         const std::optional<RunCodeInfo> info = runCodeLabel(grid.text(0, c));
         std::u16string_view label;
         if (allClasses) {
-            if (info) label = info->label;
+            if (info)
+                label = info->label;
         } else if (info && info->trainClass == form.trainClass) {
             label = info->label;
         } else {
             continue;
         }
-        if (count > 7) break;  // eight trains of this file have reached the slots
+        if (count > 7)
+            break;  // eight trains of this file have reached the slots
         insertResult(form, grid.text(1, c), dep, arr, label);
         ++count;
     }
@@ -158,7 +166,8 @@ void runSearch(SearchForm& form) {
     readTrainClass(form, form.selectedPosition(Combo::TrainClass));
     form.hour = form.selectedPosition(Combo::Hour);
     form.minute = form.selectedPosition(Combo::Minute);
-    for (ResultSlot& slot : form.resultSlots) slot = ResultSlot{std::u16string(kNoStop), {}};
+    for (ResultSlot& slot : form.resultSlots)
+        slot = ResultSlot{std::u16string(kNoStop), {}};
 
     resolveLines(form);
     for (int n = 0; n < 32; ++n) {
@@ -174,7 +183,8 @@ void runSearch(SearchForm& form) {
     }
 
     if (form.trainFound != 0) {
-        for (const ResultSlot& slot : form.resultSlots) form.appendResultLine(slot.rowText);
+        for (const ResultSlot& slot : form.resultSlots)
+            form.appendResultLine(slot.rowText);
     } else {
         form.showMessage(u"열차가 없습니다.", std::nullopt);
     }

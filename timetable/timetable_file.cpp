@@ -13,10 +13,13 @@ std::string_view directionName(Direction direction) {
     return direction == Direction::Up ? "Up" : "Down";
 }
 
-bool hasTimetableFile(int line) { return (line >= 0 && line <= 17) || (line >= 20 && line <= 29); }
+bool hasTimetableFile(int line) {
+    return (line >= 0 && line <= 17) || (line >= 20 && line <= 29);
+}
 
 std::optional<std::string> timetableFileName(int line, Direction direction) {
-    if (!hasTimetableFile(line)) return std::nullopt;
+    if (!hasTimetableFile(line))
+        return std::nullopt;
     std::string name = direction == Direction::Up ? "UpData_" : "DownData_";
     name.push_back(static_cast<char>('0' + line / 10));
     name.push_back(static_cast<char>('0' + line % 10));
@@ -27,7 +30,8 @@ std::optional<std::string> timetableFileName(int line, Direction direction) {
 std::filesystem::path defaultTimetableFolder() {
     std::error_code error;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return "TimeData";
+    if (error)
+        return "TimeData";
     return exe.parent_path() / "TimeData";
 }
 
@@ -66,7 +70,8 @@ bool readTimetableFile(TimetableFile& file, TimetableGrid& grid, MessageBoxOwner
     bool failed = false;
     while (!parser.done()) {
         const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file.get());
-        if (got > 0) parser.feed(std::string_view(buffer.data(), got));
+        if (got > 0)
+            parser.feed(std::string_view(buffer.data(), got));
         if (got < buffer.size()) {
             failed = std::ferror(file.get()) != 0;
             break;

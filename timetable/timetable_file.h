@@ -29,12 +29,12 @@ std::filesystem::path defaultTimetableFolder();
 
 // The open timetable file of one reading, or none. Closing is automatic.
 class TimetableFile {
-public:
+  public:
     bool isOpen() const { return file_ != nullptr; }
     std::FILE* get() const { return file_.get(); }
     void reset(std::FILE* file = nullptr) { file_.reset(file); }
 
-private:
+  private:
     struct Closer {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };

@@ -24,7 +24,7 @@ struct Cell {
 inline constexpr Cell kEmptyCell = {{u'9', u'9', u'9', u'9'}};
 
 class TimetableGrid {
-public:
+  public:
     TimetableGrid() { cells_.fill(Cell{}); }
 
     const Cell& at(int row, int column) const { return cells_[index(row, column)]; }
@@ -33,7 +33,7 @@ public:
 
     void fill(const Cell& cell) { cells_.fill(cell); }
 
-private:
+  private:
     static std::size_t index(int row, int column) {
         return static_cast<std::size_t>(row) * kGridColumns + static_cast<std::size_t>(column);
     }

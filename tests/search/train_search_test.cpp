@@ -1,1 +1,321 @@
+#include "search/train_search.h"
+
 #include <gtest/gtest.h>
+
+#include "app/text.h"
+#include "search/search_form.h"
+#include "tests/support/fake_form.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/timetable_text.h"
+
+namespace tavimo {
+namespace {
+
+using testing::FakeForm;
+using testing::TempFolder;
+using testing::timetableText;
+using Lines = std::vector<std::string>;
+
+// 가평 (0150) to 남춘천 (0152) is served by line 13 alone, in its Down file.
+class TrainSearch : public ::testing::Test {
+  protected:
+    TrainSearch() {
+        form.timetableFolder = folder.path();
+        form.departureEdit = u"가평";
+        form.arrivalEdit = u"남춘천";
+        initialUpdate(form, 8);
+    }
+    void write(const std::string& name, std::string_view rows) {
+        folder.write(name, timetableText(rows));
+    }
+    void select(int trainClass, int hour, int minute) {
+        form.selectPosition(Combo::TrainClass, trainClass);
+        form.selectPosition(Combo::Hour, hour);
+        form.selectPosition(Combo::Minute, minute);
+    }
+
+    TempFolder folder;
+    FakeForm form;
+};
+
+TEST_F(TrainSearch, ListsTheEarliestTrainsInDepartureOrder) {
+    write("DownData_13.txt", R"(
+        0000 0000 0001 1100 0003 0020
+        0000 1201 0101 1901 1951 1301
+        0150 0840 0800 0915 0759 3015
+        0152 0930 0845 0950 0840 3100
+    )");
+    runSearch(form);
+    EXPECT_EQ(form.listText(),
+              "열차번호 : 출발時 : 도착時 :  열차\n"
+              "=================================\n"
+              "0101      : 0800   : 0845   : 새마을\n"
+              "1201      : 0840   : 0930   : 무궁화\n"
+              "1901      : 0915   : 0950   : \n"       // a RunCode outside the table: no label
+              "1301      : 0015   : 0100   : (무)D\n"  // after midnight, ordered last
+              "\n\n\n");
+    EXPECT_TRUE(form.messages.empty());
+    EXPECT_EQ(form.trainFound, 1);
+    EXPECT_EQ(toUtf8(form.resultSlots[3].departureKey), "3015");
+    EXPECT_EQ(toUtf8(form.resultSlots[4].departureKey), "9999");
+    // The station fields now hold codes; the edits still show the names.
+    EXPECT_EQ(toUtf8(form.departureName), "0150");
+    EXPECT_EQ(toUtf8(form.arrivalName), "0152");
+}
+
+TEST_F(TrainSearch, StartTimeComparesAsText) {
+    write("DownData_13.txt", R"(
+        0000 0000 0000 0000 0000
+        0000 1201 1203 1205 1207
+        0150 0829 0830 0839 3000
+        0152 0900 0900 0900 3010
+    )");
+    select(0, 8, 3);  // 08:30 is "083"
+    runSearch(form);
+    EXPECT_EQ(form.listText(),
+              "열차번호 : 출발時 : 도착時 :  열차\n"
+              "=================================\n"
+              "1203      : 0830   : 0900   : 무궁화\n"
+              "1205      : 0839   : 0900   : 무궁화\n"
+              "1207      : 0000   : 0010   : 무궁화\n"  // "3000" is 00:00 of the next day
+              "\n\n\n\n");
+}
+
+TEST_F(TrainSearch, ClassFilter) {
+    write("DownData_13.txt", R"(
+        0000 0000 0002 0003 0001 1112 1100 0103
+        0000 1201 0011 1951 1001 0013 1901 1902
+        0150 0900 0901 0902 0903 0904 0905 0906
+        0152 1000 1001 1002 1003 1004 1005 1006
+    )");
+    struct Case {
+        int position;
+        Lines numbers;
+    };
+    const Case cases[] = {
+        {1, {"0011", "0013"}},  // KTX: 0002 and the day code 1112
+        {2, {"1001"}},
+        {3, {"1201"}},
+        {4, {"1951"}},  // 통일호: 0003 only; 0103 is in no class
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        select(c.position, 8, 0);
+        runSearch(form);
+        Lines numbers;
+        for (const ResultSlot& slot : form.resultSlots) {
+            if (!slot.rowText.empty())
+                numbers.push_back(toUtf8(slot.rowText.substr(0, 4)));
+        }
+        EXPECT_EQ(numbers, c.numbers);
+    }
+}
+
+TEST_F(TrainSearch, OnlyTheFirstEightPassingTrainsOfAFileAreOffered) {
+    // Ten trains pass; the ninth and tenth leave earliest but are never looked at. The skipped
+    // KTX train in column 2 does not count towards the eight.
+    write("DownData_13.txt", R"(
+        0000 0000 0002 0000 0000 0000 0000 0000 0000 0000 0000 0000
+        0000 1201 0001 1202 1203 1204 1205 1206 1207 1208 1209 1210
+        0150 0910 0800 0920 0930 0940 0950 1000 1010 1020 0810 0820
+        0152 1000 0900 1010 1020 1030 1040 1050 1100 1110 0900 0910
+    )");
+    select(3, 8, 0);
+    runSearch(form);
+    Lines keys;
+    for (const ResultSlot& slot : form.resultSlots)
+        keys.push_back(toUtf8(slot.departureKey));
+    EXPECT_EQ(keys, (Lines{"0910", "0920", "0930", "0940", "0950", "1000", "1010"}));
+}
+
+TEST_F(TrainSearch, AnEqualDepartureIsListedOnceAndStillCountsAsFound) {
+    write("DownData_13.txt", R"(
+        0000 0000 0001
+        0000 1201 1001
+        0150 0900 0900
+        0152 1000 0950
+    )");
+    runSearch(form);
+    EXPECT_EQ(toUtf8(form.resultSlots[0].rowText), "1201      : 0900   : 1000   : 무궁화");
+    EXPECT_EQ(toUtf8(form.resultSlots[1].departureKey), "9999");
+
+    // A departure that sorts above every empty slot's "9999" finds no slot, yet the look-up
+    // has found a train: seven empty lines, and no "no trains" message.
+    write("DownData_13.txt", R"(
+        0000 0000
+        0000 1201
+        0150 99A0
+        0152 99B0
+    )");
+    form.messages.clear();
+    runSearch(form);
+    EXPECT_EQ(form.trainFound, 1);
+    EXPECT_TRUE(form.messages.empty());
+    EXPECT_EQ(form.list.size(), 9u);
+    EXPECT_TRUE(form.list.back().empty());
+}
+
+TEST_F(TrainSearch, TheLowerOfTwoRowsWithTheSameCodeIsUsed) {
+    write("DownData_13.txt", R"(
+        0000 0000
+        0000 1201
+        0150 0900
+        0152 0930
+        0150 0940
+        0152 1010
+    )");
+    runSearch(form);
+    EXPECT_EQ(toUtf8(form.resultSlots[0].rowText), "1201      : 0940   : 1010   : 무궁화");
+}
+
+TEST_F(TrainSearch, SameStationBothWays) {
+    // 가평 to 가평: line 13 in both directions, the Up file first.
+    form.departureEdit = form.arrivalEdit = u"가평";
+    write("UpData_13.txt", R"(
+        0000 0001
+        0000 1002
+        0150 0905
+    )");
+    write("DownData_13.txt", R"(
+        0000 0000
+        0000 1201
+        0150 0900
+    )");
+    runSearch(form);
+    EXPECT_EQ(toUtf8(form.resultSlots[0].rowText), "1201      : 0900   : 0900   : 무궁화");
+    EXPECT_EQ(toUtf8(form.resultSlots[1].rowText), "1002      : 0905   : 0905   : 새마을");
+}
+
+TEST_F(TrainSearch, EmptyStationGivesThreeMessagesAndKeepsThePreviousList) {
+    form.appendResultLine(u"earlier line");
+    const std::string before = form.listText();
+    struct Case {
+        const char16_t* departure;
+        const char16_t* arrival;
+        const char* first;
+    };
+    for (const Case& c : {Case{u"", u"남춘천", "Info: 출발역이 없습니다."},
+                          Case{u"가평", u"", "Info: 도착역이 없습니다."},
+                          Case{u"", u"", "Info: 출발역이 없습니다."}}) {
+        SCOPED_TRACE(c.first);
+        form.messages.clear();
+        form.departureEdit = c.departure;
+        form.arrivalEdit = c.arrival;
+        runSearch(form);
+        EXPECT_EQ(form.messageTexts(),
+                  (Lines{c.first, "Info: 열차를 찾을 수 없습니다.", "Tavimo: 열차가 없습니다."}));
+        EXPECT_EQ(form.listText(), before);
+        EXPECT_EQ(form.trainFound, 0);
+    }
+}
+
+// 충주 (0073) to 제천 (0093): Down 12, then Down 24.
+class TwoFileSearch : public TrainSearch {
+  protected:
+    TwoFileSearch() {
+        form.departureEdit = u"충주";
+        form.arrivalEdit = u"제천";
+    }
+    static constexpr std::string_view kLine12 = R"(
+        0000 0000
+        0000 1201
+        0073 0900
+        0093 0950
+    )";
+    static constexpr std::string_view kLine24 = R"(
+        0000 0001 0000
+        0000 1002 1203
+        0073 0850 0900
+        0093 0930 0955
+    )";
+};
+
+TEST_F(TwoFileSearch, CollectsAcrossFilesAndTheFirstMetOfEqualKeysWins) {
+    write("DownData_12.txt", kLine12);
+    write("DownData_24.txt", kLine24);
+    runSearch(form);
+    EXPECT_EQ(form.listText(),
+              "열차번호 : 출발時 : 도착時 :  열차\n"
+              "=================================\n"
+              "1002      : 0850   : 0930   : 새마을\n"
+              "1201      : 0900   : 0950   : 무궁화\n"
+              "\n\n\n\n\n");
+}
+
+TEST_F(TwoFileSearch, AMissingLaterFileEndsTheLookUpWithWhatWasCollected) {
+    write("DownData_12.txt", kLine12);
+    runSearch(form);
+    EXPECT_EQ(form.messageTexts(),
+              (Lines{"Tavimo: Read Data File Error", "Info: GetTimeTable() Error"}));
+    EXPECT_EQ(toUtf8(form.resultSlots[0].rowText), "1201      : 0900   : 0950   : 무궁화");
+    EXPECT_EQ(form.list.size(), 9u);
+}
+
+TEST_F(TwoFileSearch, AMissingFirstFileLeavesThePreviousList) {
+    write("DownData_24.txt", kLine24);
+    const std::string before = form.listText();
+    runSearch(form);
+    EXPECT_EQ(form.messageTexts(),
+              (Lines{"Tavimo: Read Data File Error", "Info: GetTimeTable() Error",
+                     "Tavimo: 열차가 없습니다."}));
+    EXPECT_EQ(form.listText(), before);
+}
+
+TEST_F(TwoFileSearch, AStationMissingFromAFileSkipsItAndEveryLaterFileSilently) {
+    write("DownData_12.txt", R"(
+        0000 0000
+        0000 1201
+        0093 0950
+    )");
+    write("DownData_24.txt", kLine24);
+    runSearch(form);
+    EXPECT_EQ(form.messageTexts(), (Lines{"Tavimo: 열차가 없습니다."}));
+    EXPECT_EQ(form.listText(),
+              "열차번호 : 출발時 : 도착時 :  열차\n"
+              "=================================\n");
+}
+
+TEST_F(TrainSearch, ClearsNineLinesAndLeavesAnyBeyond) {
+    write("DownData_13.txt", R"(
+        0000 0000
+        0000 1201
+        0150 0900
+        0152 0930
+    )");
+    runSearch(form);
+    initialUpdate(form, 8);  // a renewed document adds a second header block: eleven lines
+    ASSERT_EQ(form.list.size(), 11u);
+    runSearch(form);
+    EXPECT_EQ(form.list.size(), 11u);
+    EXPECT_EQ(toUtf8(form.list[0]), toUtf8(kResultHeader));
+    EXPECT_EQ(toUtf8(form.list[2]), toUtf8(kResultHeader));
+    EXPECT_EQ(toUtf8(form.list[4]), "1201      : 0900   : 0930   : 무궁화");
+}
+
+TEST(TrainSearchParts, RunCodeLabelsAndDisplayTime) {
+    EXPECT_EQ(toUtf8(runCodeLabel(u"1110")->label), "(무)ABC");
+    EXPECT_EQ(toUtf8(runCodeLabel(u"0021")->label), "(새)D");
+    EXPECT_EQ(toUtf8(runCodeLabel(u"1012")->trainClass), "KTX");
+    EXPECT_FALSE(runCodeLabel(u"1100"));
+    EXPECT_FALSE(runCodeLabel(u"000"));
+    for (const auto& [cell, shown] : {std::pair{u"0000", "0000"},
+                                      {u"2359", "2359"},
+                                      {u"3000", "0000"},
+                                      {u"3015", "0015"},
+                                      {u"3105", "0105"}}) {
+        EXPECT_EQ(toUtf8(displayTime(cell)), shown) << toUtf8(cell);
+    }
+}
+
+TEST(TrainSearchParts, ReadTrainClassKeepsTheClassForNoSelection) {
+    FakeForm form;
+    readTrainClass(form, -1);
+    EXPECT_TRUE(form.trainClass.empty());
+    readTrainClass(form, 2);
+    EXPECT_EQ(toUtf8(form.trainClass), "새마을");
+    readTrainClass(form, 5);
+    EXPECT_EQ(toUtf8(form.trainClass), "새마을");
+}
+
+}  // namespace
+}  // namespace tavimo

@@ -20,7 +20,7 @@ struct ShownMessage {
 };
 
 class FakeForm : public SearchForm {
-public:
+  public:
     void exchangeIntoFields() override {
         departureName = departureEdit;
         arrivalName = arrivalEdit;
@@ -39,19 +39,21 @@ public:
     void appendResultLine(std::u16string_view line) override { list.emplace_back(line); }
     void showMessage(std::u16string_view text,
                      std::optional<std::u16string_view> caption) override {
-        messages.push_back({std::u16string(caption.value_or(kApplicationTitle)),
-                            std::u16string(text)});
+        messages.push_back(
+            {std::u16string(caption.value_or(kApplicationTitle)), std::u16string(text)});
     }
 
     // The list as one UTF-8 text, a line per entry, for golden comparisons.
     std::string listText() const {
         std::string out;
-        for (const auto& line : list) out += toUtf8(line) + "\n";
+        for (const auto& line : list)
+            out += toUtf8(line) + "\n";
         return out;
     }
     std::vector<std::string> messageTexts() const {
         std::vector<std::string> out;
-        for (const auto& m : messages) out.push_back(toUtf8(m.caption) + ": " + toUtf8(m.text));
+        for (const auto& m : messages)
+            out.push_back(toUtf8(m.caption) + ": " + toUtf8(m.text));
         return out;
     }
 
@@ -63,7 +65,7 @@ public:
     std::vector<ShownMessage> messages;
     int selectCalls = 0;
 
-private:
+  private:
     static std::size_t index(Combo combo) { return static_cast<std::size_t>(combo); }
 };
 
