@@ -1,7 +1,6 @@
 #include "cli/cli.h"
 
 #include <array>
-#include <chrono>
 #include <ctime>
 #include <optional>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include "catalogue/line_station_table.h"
 #include "search/hour_paging.h"
 #include "search/line_resolution.h"
+#include "search/plain_form.h"
 #include "search/search_form.h"
 #include "search/train_search.h"
 
@@ -45,48 +45,19 @@ struct UsageError {
     std::string message;
 };
 
-// A form with no window: the edits, combos and list as plain values.
-class ConsoleForm final : public SearchForm {
-  public:
-    struct Message {
-        std::u16string caption;
-        std::u16string text;
-    };
+// The windowless form, with every message box printed as it is shown.
+class ConsoleForm final : public PlainForm {
+public:
+    explicit ConsoleForm(std::ostream& err) : err_(err) {}
 
-    void exchangeIntoFields() override {
-        departureName = departureEdit;
-        arrivalName = arrivalEdit;
-    }
-    int selectedPosition(Combo combo) const override { return selection_[index(combo)]; }
-    void selectPosition(Combo combo, int position) override {
-        const int count = kItemCounts[index(combo)];
-        selection_[index(combo)] = position >= 0 && position < count ? position : -1;
-    }
-    void deleteResultLine(int position) override {
-        if (position >= 0 && static_cast<std::size_t>(position) < list.size()) {
-            list.erase(list.begin() + position);
-        }
-    }
-    void appendResultLine(std::u16string_view line) override { list.emplace_back(line); }
     void showMessage(std::u16string_view text,
                      std::optional<std::u16string_view> caption) override {
-        messages.push_back(
-            {std::u16string(caption.value_or(kApplicationTitle)), std::u16string(text)});
-        if (err != nullptr) {
-            *err << toUtf8(messages.back().caption) << ": " << toUtf8(text) << '\n';
-        }
+        PlainForm::showMessage(text, caption);
+        err_ << toUtf8(messages.back().caption) << ": " << toUtf8(text) << '\n';
     }
 
-    std::u16string departureEdit;
-    std::u16string arrivalEdit;
-    std::vector<std::u16string> list;
-    std::vector<Message> messages;
-    std::ostream* err = nullptr;
-
-  private:
-    static constexpr std::array<int, 3> kItemCounts = {5, 24, 6};
-    static std::size_t index(Combo combo) { return static_cast<std::size_t>(combo); }
-    std::array<int, 3> selection_ = {-1, -1, -1};
+private:
+    std::ostream& err_;
 };
 
 struct LookupOptions {
@@ -264,8 +235,7 @@ int runLookup(std::span<const std::string> args, std::ostream& out, std::ostream
     if (!options.from || !options.to)
         throw UsageError{"lookup needs --from and --to"};
 
-    auto form = std::make_unique<ConsoleForm>();
-    form->err = &err;
+    auto form = std::make_unique<ConsoleForm>(err);
     if (options.data)
         form->timetableFolder = *options.data;
     const auto [hour, minute] = options.at.value_or(std::pair{currentLocalHour(), 0});

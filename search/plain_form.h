@@ -1,0 +1,59 @@
+#pragma once
+// A form without a window: the two station edits, the three combos' selections, the result
+// list and the messages shown, as plain values. The command-line tool, the fuzzer, the
+// benchmarks and the tests drive the engine through it.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/search_form.h"
+
+namespace tavimo {
+
+struct ShownMessage {
+    std::u16string caption;  // the application title where none was given
+    std::u16string text;
+    friend bool operator==(const ShownMessage&, const ShownMessage&) = default;
+};
+
+class PlainForm : public SearchForm {
+public:
+    // Items in the class, hour and minute combos.
+    static constexpr std::array<int, 3> kItemCounts = {5, 24, 6};
+
+    void exchangeIntoFields() override {
+        departureName = departureEdit;
+        arrivalName = arrivalEdit;
+    }
+    int selectedPosition(Combo combo) const override { return selection[index(combo)]; }
+    // A position outside the combo's items selects nothing, as a combo box does.
+    void selectPosition(Combo combo, int position) override {
+        const int count = kItemCounts[index(combo)];
+        selection[index(combo)] = position >= 0 && position < count ? position : -1;
+    }
+    void deleteResultLine(int position) override {
+        if (position >= 0 && static_cast<std::size_t>(position) < list.size()) {
+            list.erase(list.begin() + position);
+        }
+    }
+    void appendResultLine(std::u16string_view line) override { list.emplace_back(line); }
+    void showMessage(std::u16string_view text,
+                     std::optional<std::u16string_view> caption) override {
+        messages.push_back(
+            {std::u16string(caption.value_or(kApplicationTitle)), std::u16string(text)});
+    }
+
+    std::u16string departureEdit = u"수원";
+    std::u16string arrivalEdit = u"대전";
+    std::array<int, 3> selection = {-1, -1, -1};
+    std::vector<std::u16string> list;
+    std::vector<ShownMessage> messages;
+
+private:
+    static std::size_t index(Combo combo) { return static_cast<std::size_t>(combo); }
+};
+
+}  // namespace tavimo
