@@ -1,0 +1,20 @@
+#include "app/about_box.h"
+
+#include "res/resources.h"
+
+namespace tavimo {
+
+CAboutBox::CAboutBox(QWidget* parent) : win::Dialog(*res::dialogTemplate(res::kAboutBox), parent) {
+    win::setControlText(control(res::kAboutWebAddress), res::webAddress());
+    if (QWidget* address = control(res::kAboutWebAddress)) {
+        address->setAccessibleName(address->property("text").toString());
+    }
+}
+
+void CAboutBox::onInitDialog() {
+    win::Dialog::onInitDialog();
+    if (QWidget* ok = control(win::kIdOk))
+        ok->setFocus();
+}
+
+}  // namespace tavimo

@@ -1,0 +1,302 @@
+#include "res/resources.h"
+
+#include <array>
+
+namespace tavimo::res {
+namespace {
+
+using win::ControlKind;
+using win::ControlTemplate;
+using win::DialogTemplate;
+using win::kIdCancel;
+using win::kIdOk;
+using win::kIdStatic;
+namespace s = win::style;
+namespace ds = win::dialog_style;
+
+constexpr std::u16string_view kKoreanFont = u"굴림";
+
+// ---- Form template 101 ----------------------------------------------------------------------
+
+constexpr std::array<std::u16string_view, 5> kClassItems = {u"전체 (ABCD:금토일월)", u"KTX",
+                                                            u"새마을", u"무궁화", u"통일호"};
+constexpr std::array<std::u16string_view, 24> kHourItems = {
+    u"00", u"01", u"02", u"03", u"04", u"05", u"06", u"07", u"08", u"09", u"10", u"11",
+    u"12", u"13", u"14", u"15", u"16", u"17", u"18", u"19", u"20", u"21", u"22", u"23"};
+constexpr std::array<std::u16string_view, 6> kMinuteItems = {u"00", u"10", u"20",
+                                                             u"30", u"40", u"50"};
+
+constexpr std::uint32_t kFormCombo = s::kDropDown | s::kVScroll | s::kTabStop;
+constexpr std::uint32_t kFormEdit = s::kBorder | s::kTabStop | s::kAutoHScroll;
+constexpr std::uint32_t kLabel = s::kLeft | s::kGroup;
+
+constexpr ControlTemplate kFormControls[] = {
+    {.id = kClassCombo,
+     .kind = ControlKind::ComboBox,
+     .rect = {38, 1, 79, 109},
+     .styles = kFormCombo,
+     .initialItems = kClassItems},
+    {.id = kHourCombo,
+     .kind = ControlKind::ComboBox,
+     .rect = {37, 16, 26, 74},
+     .styles = kFormCombo,
+     .initialItems = kHourItems},
+    {.id = kMinuteCombo,
+     .kind = ControlKind::ComboBox,
+     .rect = {76, 16, 26, 78},
+     .styles = kFormCombo,
+     .initialItems = kMinuteItems},
+    {.kind = ControlKind::Static,
+     .text = u"시",
+     .rect = {65, 18, 10, 8},
+     .styles = kLabel,
+     .labels = {kHourCombo, 0}},
+    {.kind = ControlKind::Static,
+     .text = u"분",
+     .rect = {105, 18, 10, 8},
+     .styles = kLabel,
+     .labels = {kMinuteCombo, 0}},
+    {.id = kResultList,
+     .kind = ControlKind::ListBox,
+     .rect = {4, 81, 113, 79},
+     .styles = s::kBorder | s::kVScroll | s::kTabStop | s::kNoIntegralHeight | s::kNotify,
+     .accessibleName = u"조회 결과"},
+    {.id = kLookUpButton,
+     .kind = ControlKind::PushButton,
+     .text = u"조회하기",
+     .rect = {22, 61, 76, 17},
+     .styles = s::kTabStop},
+    {.id = kDepartureEdit,
+     .kind = ControlKind::Edit,
+     .rect = {37, 32, 46, 12},
+     .styles = kFormEdit},
+    {.id = kArrivalEdit, .kind = ControlKind::Edit, .rect = {37, 47, 46, 12}, .styles = kFormEdit},
+    {.id = kPickDepartureButton,
+     .kind = ControlKind::PushButton,
+     .text = u"찾기",
+     .rect = {89, 32, 28, 13},
+     .styles = s::kTabStop},
+    {.id = kPickArrivalButton,
+     .kind = ControlKind::PushButton,
+     .text = u"찾기",
+     .rect = {89, 46, 28, 13},
+     .styles = s::kTabStop},
+    {.id = kNextButton,
+     .kind = ControlKind::PushButton,
+     .text = u"다음",
+     .rect = {101, 61, 16, 17},
+     .styles = s::kTabStop},
+    {.id = kPreviousButton,
+     .kind = ControlKind::PushButton,
+     .text = u"이전",
+     .rect = {4, 61, 16, 17},
+     .styles = s::kTabStop},
+    {.kind = ControlKind::Static,
+     .text = u"도 착 역 :",
+     .rect = {4, 49, 30, 8},
+     .styles = kLabel,
+     .labels = {kArrivalEdit, kPickArrivalButton}},
+    {.kind = ControlKind::Static,
+     .text = u"출 발 역 :",
+     .rect = {4, 34, 30, 8},
+     .styles = kLabel,
+     .labels = {kDepartureEdit, kPickDepartureButton}},
+    {.kind = ControlKind::Static,
+     .text = u"출발시간 :",
+     .rect = {4, 19, 32, 8},
+     .styles = kLabel,
+     .labels = {kHourCombo, kMinuteCombo}},
+    {.kind = ControlKind::Static,
+     .text = u"열차선택 :",
+     .rect = {4, 4, 32, 8},
+     .styles = kLabel,
+     .labels = {kClassCombo, 0}},
+};
+
+constexpr DialogTemplate kFormTemplate = {
+    .id = kFormView,
+    .fontFace = kKoreanFont,
+    .pointSize = 10,
+    .width = 118,
+    .height = 161,
+    .styles = ds::kChild,
+    .controls = kFormControls,
+};
+
+// ---- Station picker template 141 ------------------------------------------------------------
+
+constexpr std::uint32_t kPickerList = s::kDropDown | s::kVScroll | s::kSorted | s::kTabStop;
+
+constexpr ControlTemplate pickerLabel(std::u16string_view text, win::DluRect rect, int list) {
+    return {.kind = ControlKind::Static,
+            .text = text,
+            .rect = rect,
+            .styles = s::kLeft,
+            .labels = {list, 0}};
+}
+
+constexpr ControlTemplate pickerList(int list, win::DluRect rect, std::uint32_t extra = 0) {
+    return {.id = list, .kind = ControlKind::ComboBox, .rect = rect, .styles = kPickerList | extra};
+}
+
+constexpr ControlTemplate kPickerControls[] = {
+    {.id = kPickerHeading,
+     .kind = ControlKind::Static,
+     .text = u"출발역 검색",
+     .rect = {8, 9, 105, 13},
+     .styles = s::kLeft},
+    pickerLabel(u"가:", {7, 26, 12, 9}, 1010),
+    pickerList(1010, {19, 23, 41, 139}),
+    pickerLabel(u"나:", {61, 25, 11, 9}, 1011),
+    pickerList(1011, {72, 23, 41, 146}),
+    pickerLabel(u"다:", {7, 41, 12, 9}, 1012),
+    pickerList(1012, {19, 38, 41, 139}),
+    pickerLabel(u"라:", {61, 40, 11, 9}, 1013),
+    pickerList(1013, {72, 38, 41, 146}, s::kDisabled),
+    pickerLabel(u"마:", {7, 56, 12, 9}, 1014),
+    pickerList(1014, {19, 53, 41, 120}),
+    pickerLabel(u"바:", {61, 56, 11, 9}, 1015),
+    pickerList(1015, {72, 53, 41, 120}),
+    pickerLabel(u"사:", {7, 71, 12, 9}, 1016),
+    pickerList(1016, {19, 68, 41, 105}),
+    pickerLabel(u"아:", {61, 71, 11, 9}, 1017),
+    pickerList(1017, {72, 69, 41, 104}),
+    pickerLabel(u"자:", {7, 86, 12, 9}, 1018),
+    pickerList(1018, {19, 83, 41, 106}),
+    pickerLabel(u"차:", {61, 86, 11, 9}, 1019),
+    pickerList(1019, {72, 84, 41, 105}),
+    pickerLabel(u"카:", {7, 101, 12, 9}, 1020),
+    pickerList(1020, {19, 98, 41, 91}, s::kDisabled),
+    pickerLabel(u"타:", {61, 101, 11, 9}, 1021),
+    pickerList(1021, {72, 99, 41, 90}),
+    pickerLabel(u"파:", {7, 116, 12, 9}, 1022),
+    pickerList(1022, {19, 113, 41, 60}),
+    pickerLabel(u"하:", {61, 116, 11, 9}, 1023),
+    pickerList(1023, {72, 114, 41, 59}),
+    {.id = kIdOk,
+     .kind = ControlKind::PushButton,
+     .text = u"열차 선택",
+     .rect = {16, 142, 42, 14},
+     .styles = s::kTabStop | s::kDefaultButton},
+    {.id = kIdCancel,
+     .kind = ControlKind::PushButton,
+     .text = u"취 소",
+     .rect = {65, 142, 42, 14},
+     .styles = s::kTabStop},
+};
+
+constexpr DialogTemplate kPickerTemplate = {
+    .id = kStationDlg,
+    .caption = u"ㅁ",
+    .fontFace = kKoreanFont,
+    .pointSize = 10,
+    .width = 120,
+    .height = 180,
+    .styles = ds::kPopup | ds::kCaption | ds::kSysMenu,
+    .controls = kPickerControls,
+};
+
+// ---- About box template 100 -----------------------------------------------------------------
+
+constexpr ControlTemplate kAboutControls[] = {
+    {.id = kAboutIcon,
+     .kind = ControlKind::Icon,
+     .rect = {59, 16, 20, 20},
+     .accessibleName = u"Tavimo",
+     .image = kAboutIconImage},
+    {.id = kAboutVersion,
+     .kind = ControlKind::Static,
+     .text = u"Tavimo 버전 " TAVIMO_VERSION,
+     .rect = {34, 36, 75, 8},
+     .styles = s::kLeft | s::kNoPrefix},
+    // The text is set from the build setting when the box is built.
+    {.id = kAboutWebAddress,
+     .kind = ControlKind::Static,
+     .rect = {10, 64, 118, 12},
+     .styles = s::kLeft},
+    {.kind = ControlKind::Static,
+     .text = u"열차 시간은 철도청 사정에 따라 바뀔 수 있습니다. 참고용으로만 사용하시기 "
+             u"바랍니다. 그에따른 책임은 없음을 알려드립니다.",
+     .rect = {10, 84, 121, 53},
+     .styles = s::kLeft | s::kWrap},
+};
+
+constexpr DialogTemplate kAboutTemplate = {
+    .id = kAboutBox,
+    .caption = u"Tavimo 정보",
+    .fontFace = u"System",
+    .pointSize = 9,
+    .width = 156,
+    .height = 190,
+    .styles = ds::kPopup | ds::kCaption | ds::kSysMenu | ds::kCaptionOk,
+    .controls = kAboutControls,
+};
+
+// ---- Menu 128, menu bar 128, accelerators 128 -----------------------------------------------
+
+constexpr win::MenuEntry kSettingsEntries[] = {{.text = u"종료", .command = kCmdExit}};
+constexpr win::MenuEntry kMenuEntries[] = {{.text = u"설정", .children = kSettingsEntries}};
+constexpr win::MenuEntry kMenu128[] = {{.text = u"메뉴", .children = kMenuEntries}};
+
+constexpr win::MenuBarButton kMenuBarButtons[] = {
+    {.command = kCmdMenu, .labelString = kStrMenu, .dropDown = true, .opensPopup = 0},
+    {.command = kCmdAbout, .labelString = kStrAbout},
+};
+constexpr win::MenuBarTemplate kMenuBar128 = {
+    .id = kMainFrame, .menu = kMainFrame, .buttons = kMenuBarButtons};
+
+constexpr win::Accelerator kAccelerators128[] = {
+    {u'N', true, kCmdNewDocument}, {u'Z', true, kCmdUndo},  {u'X', true, kCmdCut},
+    {u'C', true, kCmdCopy},        {u'V', true, kCmdPaste},
+};
+
+struct StringRow {
+    int id;
+    std::u16string_view text;
+};
+constexpr StringRow kStrings[] = {
+    {kStrDocTemplate, u"Tavimo\n\nTavimo\n\n\nTavimo.Document\nTavimo.Document"},
+    {kStrMenu, u"메뉴"},
+    {kStrAbout, u"About"},
+    {kStrAppTitle, u"Tavimo"},
+};
+
+}  // namespace
+
+const win::DialogTemplate* dialogTemplate(int id) {
+    for (const DialogTemplate* t : {&kFormTemplate, &kPickerTemplate, &kAboutTemplate}) {
+        if (t->id == id)
+            return t;
+    }
+    return nullptr;
+}
+
+std::span<const win::MenuEntry> menu(int id) {
+    if (id == kMainFrame)
+        return kMenu128;
+    return {};
+}
+
+const win::MenuBarTemplate* menuBar(int id) {
+    return id == kMainFrame ? &kMenuBar128 : nullptr;
+}
+
+std::span<const win::Accelerator> accelerators(int id) {
+    if (id == kMainFrame)
+        return kAccelerators128;
+    return {};
+}
+
+std::u16string_view string(int id) {
+    for (const StringRow& row : kStrings) {
+        if (row.id == id)
+            return row.text;
+    }
+    return {};
+}
+
+std::u16string_view webAddress() {
+    return u"" TAVIMO_WEB_ADDRESS;
+}
+
+}  // namespace tavimo::res
