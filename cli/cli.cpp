@@ -8,6 +8,7 @@
 
 #include "app/text.h"
 #include "catalogue/line_station_table.h"
+#include "cli/check.h"
 #include "search/hour_paging.h"
 #include "search/line_resolution.h"
 #include "search/plain_form.h"
@@ -26,11 +27,14 @@ constexpr std::string_view kUsage =
     "  tavimo-cli lookup --from NAME --to NAME [--class CLASS] [--at HH:MM] [--data DIR]\n"
     "                    [--then next|prev]... [--json]\n"
     "  tavimo-cli lines --from NAME --to NAME\n"
+    "  tavimo-cli check [--data DIR]\n"
     "  tavimo-cli --help | --version\n"
     "\n"
     "lookup   lists the earliest seven trains from NAME to NAME at or after the time, as the\n"
     "         조회하기 button does; each --then presses 다음 (next) or 이전 (prev) afterwards.\n"
     "lines    lists the timetable files a look-up would read, in the order it reads them.\n"
+    "check    reads every timetable file of the folder and reports each problem as\n"
+    "         FILE:LINE:COLUMN: error|warning: message, then a summary.\n"
     "\n"
     "  --class CLASS  0..4, or 전체, KTX, 새마을, 무궁화, 통일호 (default 전체)\n"
     "  --at HH:MM     HH 00..23, MM one of 00 10 20 30 40 50 (default: this hour, :00)\n"
@@ -39,7 +43,7 @@ constexpr std::string_view kUsage =
     "  --json         one JSON object with the list, the messages and the trains\n"
     "\n"
     "The result list goes to stdout, every message to stderr as CAPTION: TEXT.\n"
-    "Exit status: 0 trains listed, 1 none, 2 usage error.\n";
+    "Exit status: 0 trains listed, 1 none, 2 usage error; for check, 0 no error, 1 errors.\n";
 
 struct UsageError {
     std::string message;
@@ -297,6 +301,23 @@ int runLines(std::span<const std::string> args, std::ostream& out, std::ostream&
     return 0;
 }
 
+int runCheck(std::span<const std::string> args, std::ostream& out) {
+    std::optional<std::string> data;
+    OptionReader reader(args);
+    while (reader.next()) {
+        if (reader.name() == "--data") {
+            data = reader.value();
+            if (data->empty())
+                throw UsageError{"--data needs a folder"};
+        } else {
+            throw UsageError{"unknown option " + reader.name() + " for check"};
+        }
+    }
+    const std::filesystem::path folder =
+        data ? std::filesystem::path(*data) : defaultTimetableFolder();
+    return check::checkFolder(folder, out).errors > 0 ? 1 : 0;
+}
+
 }  // namespace
 
 int run(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
@@ -323,6 +344,8 @@ int run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
             return runLookup(rest, out, err);
         if (command == "lines")
             return runLines(rest, out, err);
+        if (command == "check")
+            return runCheck(rest, out);
         throw UsageError{"unknown command '" + command + "'"};
     } catch (const UsageError& error) {
         err << "tavimo-cli: " << error.message << "\n\n" << kUsage;
