@@ -1,0 +1,780 @@
+#include "tools/timetable_generator.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "catalogue/line_station_table.h"
+
+namespace tavimo::sample {
+namespace {
+
+// Every random choice of the set flows from this one number.
+constexpr std::uint64_t kSeed = 0x7A71'0E5E'2004'0401ULL;
+
+// The finaliser of splitmix64: spreads every bit of its input over the result.
+std::uint64_t mix(std::uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+// splitmix64, with our own mapping to small ranges: the standard library's distributions
+// give different numbers on different implementations, and the set must not change.
+class Random {
+  public:
+    explicit Random(std::uint64_t seed) : state_(seed) {}
+
+    std::uint64_t next() { return mix(state_ += 0x9E3779B97F4A7C15ULL); }
+    // 0 to n - 1, for n > 0; the slight bias of the remainder does not matter here.
+    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
+    int between(int low, int high) { return low + below(high - low + 1); }
+    bool chance(int percent) { return below(100) < percent; }
+
+  private:
+    std::uint64_t state_;
+};
+
+std::uint64_t hashCode(std::u16string_view code) {
+    std::uint64_t h = 0xCBF29CE484222325ULL;  // FNV-1a
+    for (char16_t unit : code) {
+        h ^= unit;
+        h *= 0x100000001B3ULL;
+    }
+    return h;
+}
+
+enum class TrainClass { Ktx, Saemaul, Mugunghwa, Tongil };
+
+struct ClassInfo {
+    char digit;        // the last character of the RunCode
+    int speedKmh;      // between stops, on a line of ordinary speed
+    int dwellSeconds;  // standing at a station on the way
+    int stopSeconds;   // lost braking for a stop and starting again
+    int firstNumber;   // the class's train numbers lie in [firstNumber, lastNumber]
+    int lastNumber;
+    int rank;  // among trains leaving at the same moment, the faster first
+};
+
+const ClassInfo& classInfo(TrainClass trainClass) {
+    static constexpr ClassInfo kClasses[] = {
+        {'2', 180, 60, 150, 100, 999, 0},
+        {'1', 105, 60, 80, 1000, 1199, 1},
+        {'0', 95, 40, 80, 1200, 1799, 2},
+        {'3', 80, 30, 70, 1800, 1999, 3},
+    };
+    return kClasses[static_cast<int>(trainClass)];
+}
+
+enum class Ways { Both, DownOnly, UpOnly };
+enum class Calls { Usual, MajorOnly };
+
+constexpr TrainClass K = TrainClass::Ktx;
+constexpr TrainClass S = TrainClass::Saemaul;
+constexpr TrainClass M = TrainClass::Mugunghwa;
+constexpr TrainClass T = TrainClass::Tongil;
+
+constexpr int at(int hour, int minute) {
+    return hour * 60 + minute;
+}
+
+// Trains of one kind on one line: `count` trains in each direction that they run, leaving
+// their first stop spread over the window [first, last].
+struct Service {
+    TrainClass trainClass;
+    int count;
+    int first;  // minutes after midnight
+    int last;
+    std::u16string_view from = {};  // the section run, in Down order; empty: the line's end
+    std::u16string_view to = {};
+    std::string_view days = "000";  // the RunCode's day letters: "111" Friday to Sunday, ...
+    Ways ways = Ways::Both;
+    Calls calls = Calls::Usual;
+    std::u16string_view avoid = {};  // a station never called at: a branch not taken
+};
+
+struct LinePlan {
+    int line;
+    int kmScale;          // tenths: 10 makes stretches of 5 to 15 km between stations
+    int speedPercent;     // of each class's speed; below 100 on winding lines
+    int minuteOffset;     // keeps lines that share their first station from leaving together
+    std::vector<int> km;  // from the line's first stop, one per stop; empty: made up
+    std::vector<Service> services;
+};
+
+// The plans of every line in LineNumber order. Lines 16 and 17 are the KTX lines and carry
+// nothing else; KTX runs nowhere else.
+const std::vector<LinePlan>& linePlans() {
+    static const std::vector<LinePlan> kPlans = {
+        {0,
+         10,
+         100,
+         0,
+         {},
+         {
+             {S, 14, at(6, 0), at(21, 0)},
+             {M, 24, at(5, 20), at(22, 10)},
+             {M, 2, at(22, 30), at(23, 20)},
+             {T, 3, at(6, 40), at(16, 0)},
+             {M, 4, at(6, 10), at(20, 30), {}, u"0010"},
+             {T, 3, at(7, 0), at(19, 0), u"0015"},
+             {S, 2, at(17, 30), at(19, 30), {}, {}, "100", Ways::DownOnly},
+             {S, 2, at(16, 0), at(19, 0), {}, {}, "001", Ways::UpOnly},
+             {M, 1, at(8, 20), at(8, 20), {}, {}, "010"},
+             {M, 1, at(6, 0), at(6, 0), {}, {}, "002", Ways::UpOnly},
+             {M, 1, at(21, 40), at(21, 40), {}, {}, "111"},
+         }},
+        {1,
+         10,
+         100,
+         3,
+         {},
+         {
+             {S, 8, at(6, 30), at(20, 0), {}, {}, "000", Ways::Both, Calls::Usual, u"0042"},
+             {S, 2, at(8, 0), at(16, 0), {}, u"0042"},
+             {M, 12, at(5, 40), at(22, 0), {}, {}, "000", Ways::Both, Calls::Usual, u"0042"},
+             {M, 5, at(6, 50), at(19, 40), {}, u"0042"},
+             {M, 1, at(22, 50), at(22, 50), {}, {}, "000", Ways::Both, Calls::Usual, u"0042"},
+             {T, 3, at(6, 30), at(17, 0), u"0030"},
+             {M, 1, at(19, 0), at(19, 0), {}, {}, "111", Ways::Both, Calls::Usual, u"0042"},
+             {S, 1, at(18, 30), at(18, 30), {}, u"0042", "100", Ways::DownOnly},
+             {S, 1, at(17, 0), at(17, 0), {}, u"0042", "001", Ways::UpOnly},
+         }},
+        {2,
+         10,
+         95,
+         1,
+         {},
+         {
+             {S, 5, at(7, 0), at(18, 0)},
+             {M, 10, at(5, 50), at(21, 30)},
+             {M, 1, at(22, 45), at(22, 45)},
+             {T, 2, at(8, 0), at(14, 0)},
+             {M, 3, at(6, 20), at(16, 0), u"0030"},
+             {T, 4, at(6, 0), at(20, 30), u"0051"},
+             {M, 1, at(9, 0), at(9, 0), {}, {}, "010", Ways::DownOnly},
+             {M, 1, at(15, 0), at(15, 0), {}, {}, "001", Ways::UpOnly},
+         }},
+        {3,
+         10,
+         95,
+         4,
+         {},
+         {
+             {S, 4, at(7, 10), at(19, 10), {}, u"0504"},
+             {M, 8, at(6, 0), at(21, 0), {}, u"0504"},
+             {M, 3, at(8, 0), at(17, 0), {}, u"0030"},
+             {M, 1, at(10, 30), at(10, 30)},
+             {T, 2, at(7, 0), at(16, 0), u"0005", u"0504"},
+             {M, 1, at(19, 30), at(19, 30), {}, u"0504", "100", Ways::DownOnly},
+         }},
+        {4,
+         10,
+         85,
+         2,
+         {},
+         {
+             {M, 4, at(6, 30), at(18, 0), {}, u"0051"},
+             {M, 2, at(7, 30), at(15, 30)},
+             {S, 1, at(8, 40), at(8, 40), {}, u"0063"},
+             {T, 2, at(6, 0), at(14, 0), u"0051"},
+             {T, 2, at(6, 10), at(17, 0), {}, u"0059"},
+             {M, 1, at(22, 0), at(22, 0), {}, u"0051"},
+         }},
+        {5,
+         10,
+         95,
+         1,
+         {},
+         {
+             {S, 2, at(9, 0), at(16, 0)},
+             {M, 8, at(5, 40), at(21, 40)},
+             {T, 3, at(6, 30), at(19, 30)},
+         }},
+        {6,
+         5,
+         85,
+         2,
+         {},
+         {
+             {T, 14, at(5, 30), at(22, 30), {}, u"0401"},
+             {M, 3, at(9, 0), at(15, 0)},
+         }},
+        {7,
+         5,
+         80,
+         0,
+         {},
+         {
+             {T, 12, at(5, 50), at(21, 50)},
+         }},
+        {8,
+         10,
+         80,
+         3,
+         {},
+         {
+             {M, 2, at(7, 10), at(13, 0)},
+             {M, 3, at(6, 0), at(16, 0), {}, u"0015"},
+             {M, 2, at(8, 0), at(17, 0), {}, u"0098"},
+             {S, 1, at(9, 20), at(9, 20), {}, u"0015"},
+             {T, 3, at(6, 20), at(18, 0), {}, u"0109"},
+             {M, 1, at(22, 10), at(22, 10)},
+         }},
+        {9,
+         10,
+         80,
+         4,
+         {},
+         {
+             {S, 4, at(7, 30), at(17, 30)},
+             {M, 14, at(5, 40), at(21, 30)},
+             {M, 1, at(23, 0), at(23, 0)},
+             {M, 3, at(6, 30), at(19, 30), {}, u"0093"},
+             {T, 2, at(7, 0), at(15, 0), u"0093", u"0123"},
+             {M, 2, at(20, 0), at(22, 0), {}, {}, "111", Ways::DownOnly},
+             {M, 2, at(14, 0), at(18, 0), {}, {}, "001", Ways::UpOnly},
+         }},
+        {10,
+         10,
+         95,
+         0,
+         {},
+         {
+             {M, 6, at(6, 0), at(20, 0)},
+             {S, 2, at(8, 30), at(15, 30)},
+             {T, 3, at(6, 30), at(18, 30), u"0058"},
+             {M, 2, at(7, 0), at(17, 0), u"0021"},
+         }},
+        {11,
+         10,
+         80,
+         1,
+         {},
+         {
+             {M, 7, at(6, 0), at(20, 0)},
+             {S, 2, at(8, 0), at(16, 0)},
+             {S, 1, at(12, 0), at(12, 0), {}, u"0100"},
+             {M, 3, at(7, 0), at(18, 0), {}, u"0092"},
+             {M, 2, at(10, 0), at(19, 0), {}, u"0093"},
+             {T, 2, at(6, 30), at(14, 30), u"0093", u"0098"},
+             {M, 1, at(22, 20), at(22, 20), {}, u"0100"},
+             {M, 1, at(9, 30), at(9, 30), {}, {}, "010", Ways::DownOnly},
+             {M, 1, at(7, 0), at(7, 0), {}, {}, "002", Ways::UpOnly},
+         }},
+        {12,
+         10,
+         90,
+         2,
+         {},
+         {
+             {M, 8, at(6, 0), at(21, 0)},
+             {T, 2, at(7, 0), at(15, 0), u"0007", u"0073"},
+         }},
+        {13,
+         5,
+         85,
+         3,
+         {},
+         {
+             {M, 8, at(6, 30), at(21, 30)},
+             {T, 10, at(5, 40), at(22, 40)},
+             {M, 2, at(8, 0), at(10, 0), {}, {}, "111", Ways::DownOnly},
+             {M, 2, at(17, 0), at(19, 0), {}, {}, "001", Ways::UpOnly},
+         }},
+        {14,
+         10,
+         85,
+         4,
+         {},
+         {
+             {M, 3, at(6, 0), at(17, 0)},
+             {M, 2, at(8, 30), at(18, 30), {}, u"0012"},
+             {T, 2, at(6, 40), at(15, 40), {}, u"0158"},
+         }},
+        {15,
+         10,
+         90,
+         1,
+         {},
+         {
+             {M, 3, at(7, 0), at(18, 0)},
+             {T, 3, at(6, 20), at(20, 0), u"0057"},
+         }},
+        {16,
+         10,
+         100,
+         0,
+         {0, 14, 36, 110, 168, 240, 262, 300, 352, 395, 410},
+         {
+             {K, 3, at(5, 20), at(6, 10)},
+             {K, 34, at(6, 0), at(22, 0), u"0001"},
+             {K, 3, at(7, 0), at(19, 0), u"0001", {}, "000", Ways::Both, Calls::MajorOnly},
+             {K, 4, at(7, 30), at(20, 30), u"0001", u"0015"},
+             {K, 3, at(15, 0), at(19, 0), u"0001", {}, "111", Ways::DownOnly},
+             {K, 2, at(16, 0), at(20, 0), u"0001", {}, "001", Ways::UpOnly},
+             {K, 1, at(5, 30), at(5, 30), u"0001", {}, "002", Ways::UpOnly},
+             {K, 1, at(21, 30), at(21, 30), u"0001", {}, "100", Ways::DownOnly},
+         }},
+        {17,
+         10,
+         100,
+         2,
+         {0, 13, 32, 106, 164, 182, 200, 230, 248, 273, 305, 330, 324, 338, 378},
+         {
+             {K, 2, at(5, 30), at(6, 0), {}, {}, "000", Ways::Both, Calls::Usual, u"0042"},
+             {K, 9, at(6, 20), at(21, 30), u"0104", {}, "000", Ways::Both, Calls::Usual, u"0042"},
+             {K, 9, at(6, 50), at(21, 0), u"0104", u"0042"},
+             {K,
+              1,
+              at(18, 0),
+              at(18, 0),
+              u"0104",
+              {},
+              "111",
+              Ways::DownOnly,
+              Calls::Usual,
+              u"0042"},
+             {K,
+              1,
+              at(17, 30),
+              at(17, 30),
+              u"0104",
+              {},
+              "001",
+              Ways::UpOnly,
+              Calls::Usual,
+              u"0042"},
+         }},
+        {20,
+         10,
+         95,
+         2,
+         {},
+         {
+             {S, 2, at(7, 40), at(14, 0), {}, u"0063"},
+             {M, 5, at(6, 30), at(21, 30)},
+             {M, 1, at(22, 40), at(22, 40)},
+             {T, 1, at(8, 10), at(8, 10), {}, u"0059"},
+         }},
+        {21,
+         10,
+         95,
+         3,
+         {},
+         {
+             {S, 2, at(8, 10), at(15, 10)},
+             {M, 4, at(6, 50), at(21, 20)},
+             {M, 1, at(23, 10), at(23, 10)},
+         }},
+        {22,
+         10,
+         95,
+         4,
+         {},
+         {
+             {S, 2, at(9, 10), at(16, 10)},
+             {M, 3, at(7, 20), at(20, 50)},
+             {M, 1, at(22, 0), at(22, 0), {}, {}, "111", Ways::DownOnly},
+             {M, 1, at(15, 0), at(15, 0), {}, {}, "001", Ways::UpOnly},
+         }},
+        {23,
+         10,
+         95,
+         1,
+         {},
+         {
+             {S, 4, at(6, 40), at(19, 40)},
+             {M, 5, at(6, 10), at(21, 10)},
+             {M, 1, at(23, 20), at(23, 20)},
+         }},
+        {24,
+         10,
+         90,
+         3,
+         {},
+         {
+             {S, 1, at(8, 0), at(8, 0)},
+             {M, 6, at(6, 30), at(20, 30)},
+             {T, 1, at(9, 0), at(9, 0), {}, u"0070"},
+         }},
+        {25,
+         10,
+         95,
+         2,
+         {},
+         {
+             {T, 5, at(5, 50), at(20, 50)},
+             {M, 4, at(7, 0), at(19, 0)},
+         }},
+        {26,
+         10,
+         85,
+         0,
+         {},
+         {
+             {M, 3, at(6, 0), at(15, 0)},
+             {T, 1, at(8, 0), at(8, 0), u"0051"},
+         }},
+        {27,
+         10,
+         80,
+         1,
+         {},
+         {
+             {M, 2, at(6, 30), at(12, 30)},
+             {M, 1, at(21, 40), at(21, 40)},
+         }},
+        {28,
+         10,
+         80,
+         0,
+         {},
+         {
+             {M, 3, at(7, 0), at(14, 0)},
+             {S, 1, at(8, 30), at(8, 30)},
+             {M, 1, at(22, 30), at(22, 30)},
+         }},
+        {29,
+         10,
+         95,
+         4,
+         {},
+         {
+             {M, 4, at(6, 20), at(19, 20)},
+             {S, 1, at(9, 40), at(9, 40)},
+             {M, 1, at(22, 20), at(22, 20)},
+             {T, 2, at(6, 50), at(17, 20), u"0275"},
+         }},
+    };
+    return kPlans;
+}
+
+const LinePlan* findPlan(int line) {
+    for (const LinePlan& plan : linePlans()) {
+        if (plan.line == line)
+            return &plan;
+    }
+    return nullptr;
+}
+
+// Where every 새마을 and every 무궁화 calls.
+constexpr std::u16string_view kMajorStations[] = {
+    u"0001", u"0002", u"0003", u"0004", u"0005", u"0007", u"0010", u"0011", u"0012", u"0013",
+    u"0015", u"0017", u"0018", u"0019", u"0020", u"0021", u"0025", u"0027", u"0030", u"0031",
+    u"0033", u"0035", u"0036", u"0037", u"0041", u"0042", u"0045", u"0048", u"0051", u"0053",
+    u"0056", u"0057", u"0058", u"0059", u"0063", u"0065", u"0068", u"0069", u"0070", u"0073",
+    u"0076", u"0079", u"0081", u"0083", u"0090", u"0092", u"0093", u"0098", u"0100", u"0103",
+    u"0104", u"0113", u"0115", u"0123", u"0125", u"0127", u"0139", u"0140", u"0152", u"0156",
+    u"0158", u"0189", u"0190", u"0262", u"0265", u"0401", u"0403", u"0410", u"0504", u"0505",
+};
+
+// Where every KTX calls on its way; at the other stations of the KTX lines about half do.
+constexpr std::u16string_view kKtxMajorStations[] = {
+    u"0001", u"0010", u"0015", u"0020", u"0025", u"0030", u"0036", u"0041", u"0042", u"0104",
+};
+
+bool contains(std::span<const std::u16string_view> codes, std::u16string_view code) {
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+// Half of the other stations are middling ones where most 무궁화 call. Chosen by the code, so
+// that a station is of the same kind on every line.
+bool isMiddling(std::u16string_view code) {
+    return mix(hashCode(code) ^ kSeed) % 100 < 50;
+}
+
+bool callsAt(const Service& service, std::u16string_view code, Random& random) {
+    if (code == service.avoid)
+        return false;
+    const bool majorOnly = service.calls == Calls::MajorOnly;
+    switch (service.trainClass) {
+        case TrainClass::Ktx:
+            if (contains(kKtxMajorStations, code))
+                return true;
+            return !majorOnly && random.chance(50);
+        case TrainClass::Saemaul:
+            if (contains(kMajorStations, code))
+                return true;
+            return !majorOnly && isMiddling(code) && random.chance(15);
+        case TrainClass::Mugunghwa:
+            if (contains(kMajorStations, code))
+                return true;
+            return !majorOnly && random.chance(isMiddling(code) ? 85 : 30);
+        case TrainClass::Tongil:
+            return true;
+    }
+    return true;
+}
+
+struct Stop {
+    std::u16string_view code;
+    int km10;  // tenths of a kilometre from the line's first stop
+};
+
+// The line's stops in Down order. A station listed twice in a row is one stop, so that no code
+// stands twice in a file.
+std::vector<Stop> lineStops(const LinePlan& plan, std::string& error) {
+    std::vector<Stop> stops;
+    for (const LineStationRow& row : lineStationTable()) {
+        if (row.line != plan.line || isHeaderRow(row))
+            continue;
+        if (!stops.empty() && stops.back().code == row.stationCode)
+            continue;
+        stops.push_back({row.stationCode, 0});
+    }
+    if (!plan.km.empty()) {
+        if (plan.km.size() != stops.size()) {
+            error =
+                "the distances of line " + std::to_string(plan.line) + " do not match its stops";
+            return {};
+        }
+        for (std::size_t i = 0; i < stops.size(); ++i)
+            stops[i].km10 = plan.km[i] * 10;
+        return stops;
+    }
+    for (std::size_t i = 1; i < stops.size(); ++i) {
+        // The same stretch is as long on every line that runs it.
+        const auto [low, high] = std::minmax(stops[i - 1].code, stops[i].code);
+        const std::uint64_t h = mix(hashCode(low) * 31 + hashCode(high));
+        const int stretch = static_cast<int>(50 + h % 101) * plan.kmScale / 10;
+        stops[i].km10 = stops[i - 1].km10 + stretch;
+    }
+    return stops;
+}
+
+bool runsIn(const Service& service, Direction direction) {
+    return service.ways == Ways::Both ||
+           (service.ways == Ways::DownOnly) == (direction == Direction::Down);
+}
+
+int trainsOfClass(const LinePlan& plan, TrainClass trainClass, Direction direction) {
+    int count = 0;
+    for (const Service& service : plan.services) {
+        if (service.trainClass == trainClass && runsIn(service, direction))
+            count += service.count;
+    }
+    return count;
+}
+
+// Each line has a block of numbers per class, in line order: Down trains take the odd numbers
+// of the block, Up trains the even ones.
+int numberBase(int line, TrainClass trainClass) {
+    int base = classInfo(trainClass).firstNumber;
+    for (const LinePlan& plan : linePlans()) {
+        if (plan.line == line)
+            break;
+        const int most = std::max(trainsOfClass(plan, trainClass, Direction::Down),
+                                  trainsOfClass(plan, trainClass, Direction::Up));
+        base += 2 * most;
+    }
+    return base;
+}
+
+std::string fourDigits(int value) {
+    std::string text(4, '0');
+    for (int i = 3; i >= 0; --i, value /= 10)
+        text[static_cast<std::size_t>(i)] = '0' + value % 10;
+    return text;
+}
+
+// HHMM; from midnight on the leading 0 becomes 3 (00:15 is 3015), up to 09:59 the next day.
+std::optional<std::string> timeCell(int minutes) {
+    if (minutes < 24 * 60)
+        return fourDigits(minutes / 60 * 100 + minutes % 60);
+    const int next = minutes - 24 * 60;
+    if (next >= 10 * 60)
+        return std::nullopt;
+    return fourDigits(3000 + next / 60 * 100 + next % 60);
+}
+
+struct Train {
+    std::int64_t order;  // seconds: its departure from the file's first station, had it run there
+    int rank;
+    std::size_t service;
+    int index;
+    TrainClass trainClass;
+    std::string runCode;
+    std::vector<std::string> cells;  // per station in file order: "" not running, "9999" passing
+};
+
+int runSeconds(int km10, int speedKmh) {
+    return km10 * 360 / speedKmh;
+}
+
+}  // namespace
+
+std::optional<std::string> generateTimetable(int line, Direction direction, std::string& error) {
+    const LinePlan* plan = hasTimetableFile(line) ? findPlan(line) : nullptr;
+    if (plan == nullptr) {
+        error = "line " + std::to_string(line) + " has no timetable files";
+        return std::nullopt;
+    }
+    std::vector<Stop> stops = lineStops(*plan, error);
+    if (stops.empty())
+        return std::nullopt;
+    const bool down = direction == Direction::Down;
+    if (!down)
+        std::reverse(stops.begin(), stops.end());
+    const int n = static_cast<int>(stops.size());
+    const std::string where =
+        "line " + std::to_string(line) + " " + std::string(directionName(direction));
+
+    auto indexOf = [&](std::u16string_view code, int fallback) {
+        if (code.empty())
+            return fallback;
+        for (int i = 0; i < n; ++i) {
+            if (stops[static_cast<std::size_t>(i)].code == code)
+                return i;
+        }
+        return -1;
+    };
+
+    std::vector<Train> trains;
+    std::set<std::pair<int, int>> taken;  // (first stop, minute): one departure each
+    for (std::size_t s = 0; s < plan->services.size(); ++s) {
+        const Service& service = plan->services[s];
+        if (!runsIn(service, direction))
+            continue;
+        const ClassInfo& info = classInfo(service.trainClass);
+        // In file order: the Up file lists the stops the other way round.
+        const int downFrom = indexOf(service.from, down ? 0 : n - 1);
+        const int downTo = indexOf(service.to, down ? n - 1 : 0);
+        const int start = down ? downFrom : downTo;
+        const int end = down ? downTo : downFrom;
+        if (downFrom < 0 || downTo < 0 || start >= end) {
+            error = where + ": a section that is not on the line";
+            return std::nullopt;
+        }
+        Random random(mix(kSeed ^ (static_cast<std::uint64_t>(line) << 24) ^
+                          (static_cast<std::uint64_t>(down) << 16) ^ s));
+        for (int i = 0; i < service.count; ++i) {
+            int planned = service.first;
+            if (service.count > 1)
+                planned += i * (service.last - service.first) / (service.count - 1);
+            planned += random.between(-4, 4);
+            int departure = (planned + 2) / 5 * 5 + plan->minuteOffset;
+            departure = std::clamp(departure, 0, 24 * 60 - 1);
+            while (taken.count({start, departure}) != 0)
+                ++departure;
+            taken.insert({start, departure});
+            const int speed =
+                info.speedKmh * plan->speedPercent / 100 * random.between(96, 104) / 100;
+
+            Train train{0,
+                        info.rank,
+                        s,
+                        i,
+                        service.trainClass,
+                        std::string(service.days) + info.digit,
+                        std::vector<std::string>(static_cast<std::size_t>(n))};
+            train.order =
+                std::int64_t{departure} * 60 -
+                runSeconds(std::abs(stops[static_cast<std::size_t>(start)].km10 - stops[0].km10),
+                           speed);
+            int seconds = departure * 60;
+            int previous = start;
+            for (int k = start; k <= end; ++k) {
+                std::string& cell = train.cells[static_cast<std::size_t>(k)];
+                if (k != start && k != end &&
+                    !callsAt(service, stops[static_cast<std::size_t>(k)].code, random)) {
+                    cell = "9999";
+                    continue;
+                }
+                if (k != start) {
+                    const int km10 = std::abs(stops[static_cast<std::size_t>(k)].km10 -
+                                              stops[static_cast<std::size_t>(previous)].km10);
+                    seconds += runSeconds(km10, speed) + info.stopSeconds;
+                    if (k != end)
+                        seconds += info.dwellSeconds;
+                }
+                previous = k;
+                const std::optional<std::string> time = timeCell((seconds + 30) / 60);
+                if (!time) {
+                    error = where + ": a train runs on past 09:59 the next day";
+                    return std::nullopt;
+                }
+                cell = *time;
+            }
+            trains.push_back(std::move(train));
+        }
+    }
+    if (trains.size() > static_cast<std::size_t>(kGridColumns - 1) || n > kGridRows - 2) {
+        error = where + ": more trains or stations than a file holds";
+        return std::nullopt;
+    }
+    // Only the first eight passing trains of a file count in a look-up, so the columns follow
+    // the order in which the trains pass.
+    std::sort(trains.begin(), trains.end(), [](const Train& a, const Train& b) {
+        return std::tie(a.order, a.rank, a.service, a.index) <
+               std::tie(b.order, b.rank, b.service, b.index);
+    });
+
+    std::string numbers = "0000";
+    int counts[4] = {};
+    for (const Train& train : trains) {
+        const ClassInfo& info = classInfo(train.trainClass);
+        const int k = counts[static_cast<int>(train.trainClass)]++;
+        const int number = numberBase(line, train.trainClass) + 2 * k + (down ? 1 : 2);
+        if (number > info.lastNumber) {
+            error = where + ": train numbers run out of their range";
+            return std::nullopt;
+        }
+        numbers += '\t';
+        numbers += fourDigits(number);
+    }
+
+    std::string text = "0000";
+    for (const Train& train : trains)
+        text += '\t' + train.runCode;
+    text += "/\r\n" + numbers + "/\r\n";
+    for (int k = 0; k < n; ++k) {
+        const std::u16string_view code = stops[static_cast<std::size_t>(k)].code;
+        for (char16_t unit : code)
+            text += static_cast<char>(unit);  // four ASCII digits
+        for (const Train& train : trains)
+            text += '\t' + train.cells[static_cast<std::size_t>(k)];
+        text += "/\r\n";
+    }
+    text += "=\r\n";
+    return text;
+}
+
+bool writeTimetableSet(const std::filesystem::path& folder, std::string& error) {
+    std::error_code code;
+    std::filesystem::create_directories(folder, code);
+    if (!std::filesystem::is_directory(folder, code)) {
+        error = folder.string() + ": not a folder that can be written";
+        return false;
+    }
+    for (int line = 0; line < 30; ++line) {
+        for (Direction direction : {Direction::Up, Direction::Down}) {
+            const std::optional<std::string> name = timetableFileName(line, direction);
+            if (!name)
+                continue;
+            const std::optional<std::string> text = generateTimetable(line, direction, error);
+            if (!text)
+                return false;
+            const std::filesystem::path path = folder / *name;
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(text->data(), static_cast<std::streamsize>(text->size()));
+            out.close();
+            if (!out) {
+                error = path.string() + ": cannot be written";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace tavimo::sample
