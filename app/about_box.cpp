@@ -4,12 +4,7 @@
 
 namespace tavimo {
 
-CAboutBox::CAboutBox(QWidget* parent) : win::Dialog(*res::dialogTemplate(res::kAboutBox), parent) {
-    win::setControlText(control(res::kAboutWebAddress), res::webAddress());
-    if (QWidget* address = control(res::kAboutWebAddress)) {
-        address->setAccessibleName(address->property("text").toString());
-    }
-}
+CAboutBox::CAboutBox(QWidget* parent) : win::Dialog(*res::dialogTemplate(res::kAboutBox), parent) {}
 
 void CAboutBox::onInitDialog() {
     win::Dialog::onInitDialog();

@@ -72,8 +72,9 @@ QWidget* buildListBox(QWidget& parent, const ControlTemplate& control, const QRe
                                                                : QFrame::NoFrame);
     list->setVerticalScrollBarPolicy(
         (control.styles & style::kVScroll) != 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    list->setUniformItemSizes(true);
+    // A line wider than the list is cut at its edge, without an ellipsis.
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setTextElideMode(Qt::ElideNone);
     list->setGeometry(rect);
     return list;
 }
@@ -151,25 +152,30 @@ DialogUnits dialogUnits(const QFont& font) {
 std::u16string accessibleNameFor(const DialogTemplate& dialog, const ControlTemplate& control) {
     if (!control.accessibleName.empty())
         return std::u16string(control.accessibleName);
-    std::u16string name;
+    // Labels left of the control come before its own text, units right of it after.
+    std::vector<std::u16string> before;
+    std::vector<std::u16string> after;
     if (control.id != kIdStatic && control.id != 0) {
         for (const ControlTemplate& other : dialog.controls) {
             if (other.kind != ControlKind::Static || &other == &control)
                 continue;
             if (other.labels[0] != control.id && other.labels[1] != control.id)
                 continue;
-            if (!name.empty())
-                name += u' ';
-            name += withoutColon(other.text);
+            (other.rect.x < control.rect.x ? before : after).push_back(withoutColon(other.text));
         }
     }
-    const std::u16string own = control.kind == ControlKind::Static && control.labels[0] != 0
-                                   ? withoutColon(control.text)
-                                   : std::u16string(control.text);
-    if (!own.empty()) {
+    std::vector<std::u16string> parts = std::move(before);
+    parts.push_back(control.kind == ControlKind::Static && control.labels[0] != 0
+                        ? withoutColon(control.text)
+                        : std::u16string(control.text));
+    parts.insert(parts.end(), after.begin(), after.end());
+    std::u16string name;
+    for (const std::u16string& part : parts) {
+        if (part.empty())
+            continue;
         if (!name.empty())
             name += u' ';
-        name += own;
+        name += part;
     }
     return name;
 }

@@ -224,9 +224,13 @@ bool CommandBar::insertMenuBar(const MenuBarTemplate& bar, std::span<const MenuE
             if (static_cast<std::size_t>(spec.opensPopup) >= menu.size())
                 return false;
             auto* popup = new QMenu(button);
+            popup->setObjectName(QStringLiteral("popup_%1").arg(spec.command));
             fillMenu(*popup, menu[static_cast<std::size_t>(spec.opensPopup)].children, route);
-            button->setMenu(popup);
-            button->setPopupMode(QToolButton::InstantPopup);
+            // The bar sits at the bottom of the window, so its menu opens upwards.
+            QObject::connect(button, &QToolButton::clicked, popup, [button, popup] {
+                const QPoint above(0, -popup->sizeHint().height());
+                popup->popup(button->mapToGlobal(above));
+            });
         } else {
             QObject::connect(button, &QToolButton::clicked, this,
                              [route, command] { route(command); });
@@ -247,7 +251,9 @@ QToolButton* CommandBar::button(int command) const {
 
 QMenu* CommandBar::popup(int command) const {
     QToolButton* b = button(command);
-    return b != nullptr ? b->menu() : nullptr;
+    return b != nullptr ? b->findChild<QMenu*>(QStringLiteral("popup_%1").arg(command),
+                                               Qt::FindDirectChildrenOnly)
+                        : nullptr;
 }
 
 // ---- FrameWindow ----------------------------------------------------------------------------

@@ -209,9 +209,10 @@ constexpr ControlTemplate kAboutControls[] = {
      .text = u"Tavimo 버전 " TAVIMO_VERSION,
      .rect = {34, 36, 75, 8},
      .styles = s::kLeft | s::kNoPrefix},
-    // The text is set from the build setting when the box is built.
+    // The web address is a build setting.
     {.id = kAboutWebAddress,
      .kind = ControlKind::Static,
+     .text = u"" TAVIMO_WEB_ADDRESS,
      .rect = {10, 64, 118, 12},
      .styles = s::kLeft},
     {.kind = ControlKind::Static,

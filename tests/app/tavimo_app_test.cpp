@@ -1,0 +1,130 @@
+#include "app/tavimo_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/main_frame.h"
+#include "res/resource_ids.h"
+#include "tests/ui/app_fixture.h"
+
+namespace tavimo {
+namespace {
+
+using testing::AppFixture;
+using testing::byName;
+
+class Application : public AppFixture {};
+
+TEST_F(Application, MainWindowHasTheFormAndTheMenuBar) {
+    ASSERT_TRUE(started);
+    win::FrameWindow* frame = app->mainWindow();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->windowTitle().toStdString(), "Tavimo");
+    EXPECT_EQ(frame->view(), view);
+    win::CommandBar* bar = frame->commandBar();
+    ASSERT_NE(bar, nullptr);
+    // The bar is below the form: "메뉴" on the left, "About" on the right.
+    EXPECT_GE(bar->geometry().top(), view->geometry().bottom());
+    QToolButton* menu = bar->button(res::kCmdMenu);
+    QToolButton* about = bar->button(res::kCmdAbout);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(menu->text().toStdString(), "메뉴");
+    EXPECT_EQ(about->text().toStdString(), "About");
+    EXPECT_LT(menu->geometry().right(), about->geometry().left());
+
+    // One entry per level: 설정, and in its cascade 종료.
+    QMenu* popup = bar->popup(res::kCmdMenu);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->actions().size(), 1);
+    QAction* settings = popup->actions().front();
+    EXPECT_EQ(settings->text().toStdString(), "설정");
+    ASSERT_NE(settings->menu(), nullptr);
+    ASSERT_EQ(settings->menu()->actions().size(), 1);
+    EXPECT_EQ(settings->menu()->actions().front()->text().toStdString(), "종료");
+    EXPECT_EQ(bar->popup(res::kCmdAbout), nullptr);
+}
+
+TEST_F(Application, AboutBoxIsModalAndReturnResetsTheForm) {
+    std::vector<std::string> texts;
+    std::string caption;
+    bool modal = false;
+    view->selectPosition(Combo::TrainClass, 3);
+    win::setModalDialogHook([&](QDialog& box) {
+        caption = box.windowTitle().toStdString();
+        modal = box.isModal() && QApplication::activeModalWidget() == &box;
+        for (QLabel* label : box.findChildren<QLabel*>()) {
+            if (!label->text().isEmpty())
+                texts.push_back(label->text().toStdString());
+        }
+        QTest::mouseClick(byName<QPushButton>(box, QStringLiteral("OK")), Qt::LeftButton);
+    });
+    QTest::mouseClick(app->mainWindow()->commandBar()->button(res::kCmdAbout), Qt::LeftButton);
+    EXPECT_EQ(caption, "Tavimo 정보");
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Tavimo 버전 0.2.1", TAVIMO_WEB_ADDRESS,
+                         "열차 시간은 철도청 사정에 따라 바뀔 수 있습니다. 참고용으로만 "
+                         "사용하시기 바랍니다. 그에따른 책임은 없음을 알려드립니다."}));
+    EXPECT_EQ(view->selectedPosition(Combo::TrainClass), 0);
+    EXPECT_TRUE(app->mainWindow()->unhandledCommands().empty());
+}
+
+TEST_F(Application, CommandsRouteFormDocumentWindowApplication) {
+    win::FrameWindow* frame = app->mainWindow();
+    EXPECT_TRUE(view->handles(res::kCmdExit));
+    EXPECT_TRUE(app->handles(res::kCmdAbout));
+    EXPECT_TRUE(app->handles(res::kCmdNewDocument));
+    for (int command : {res::kCmdMenu, res::kCmdUndo, 12345}) {
+        EXPECT_FALSE(frame->routeCommand(command)) << command;
+    }
+    EXPECT_EQ(frame->unhandledCommands(), (std::vector<int>{res::kCmdMenu, res::kCmdUndo, 12345}));
+}
+
+using ApplicationDeathTest = Application;
+
+TEST_F(ApplicationDeathTest, ExitFromTheMenuEndsTheProcessWithStatusZero) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QTest::mouseClick(button("조회하기"), Qt::LeftButton);
+            QMenu* popup = app->mainWindow()->commandBar()->popup(res::kCmdMenu);
+            popup->actions().front()->menu()->actions().front()->trigger();
+            std::_Exit(3);  // not reached
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The built executable itself.
+QProcess::ProcessState runTavimo(const QStringList& args, QProcess& process) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(TAVIMO_EXECUTABLE), args);
+    process.waitForFinished(60000);
+    return process.state();
+}
+
+TEST(Executable, SelfTestQuitsAfterTheFirstPaintAndOptionsAreRefused) {
+    testing::qtApplication();
+    QProcess selfTest;
+    ASSERT_EQ(runTavimo({QStringLiteral("--self-test")}, selfTest), QProcess::NotRunning);
+    EXPECT_EQ(selfTest.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(selfTest.exitCode(), 0);
+
+    QProcess wrong;
+    ASSERT_EQ(runTavimo({QStringLiteral("--from"), QStringLiteral("수원")}, wrong),
+              QProcess::NotRunning);
+    EXPECT_EQ(wrong.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(wrong.exitCode(), 2);
+    EXPECT_TRUE(wrong.readAllStandardError().contains("unknown argument \"--from\""));
+}
+
+}  // namespace
+}  // namespace tavimo

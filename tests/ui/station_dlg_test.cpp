@@ -1,0 +1,162 @@
+#include "ui/station_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTest>
+
+#include "catalogue/station_index.h"
+#include "res/resource_ids.h"
+#include "tests/ui/app_fixture.h"
+
+namespace tavimo {
+namespace {
+
+using testing::AppFixture;
+using testing::byName;
+
+// Sends the dialog an activation change, as the window system does.
+void activationChange(QWidget& dialog, bool active) {
+    QEvent event(active ? QEvent::WindowActivate : QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(&dialog, &event);
+}
+
+QComboBox* list(const QWidget& dialog, int k) {
+    return qobject_cast<QComboBox*>(
+        static_cast<const CStationDlg&>(dialog).control(res::kFirstStationList + k));
+}
+
+void userSelect(QComboBox* combo, int position) {
+    while (combo->currentIndex() < position)
+        QTest::keyClick(combo, Qt::Key_Down);
+    while (combo->currentIndex() > position)
+        QTest::keyClick(combo, Qt::Key_Up);
+}
+
+class StationDialog : public AppFixture {};
+
+TEST_F(StationDialog, EveryActivationChangeShowsEachGroupOnceFromItsFirstItem) {
+    CStationDlg dialog;
+    dialog.setPickDeparture(true);
+    dialog.show();
+    for (int round = 0; round < 3; ++round) {
+        activationChange(dialog, false);
+        activationChange(dialog, true);
+    }
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "ㅁ");
+    EXPECT_EQ(byName<QLabel>(dialog, QStringLiteral("출발역 검색"))->text().toStdString(),
+              "< 출발역 검색 >");
+    for (int k = 0; k < 14; ++k) {
+        SCOPED_TRACE(k);
+        QComboBox* combo = list(dialog, k);
+        ASSERT_NE(combo, nullptr);
+        const auto group = stationGroup(static_cast<std::size_t>(k));
+        ASSERT_EQ(combo->count(), static_cast<int>(group.size()));
+        for (int i = 0; i < combo->count(); ++i) {
+            ASSERT_EQ(win::fromQString(combo->itemText(i)),
+                      group[static_cast<std::size_t>(i)].stationName);
+        }
+        EXPECT_EQ(combo->currentIndex(), 0);
+        EXPECT_EQ(combo->isEnabled(), k != 3 && k != 10);
+        EXPECT_EQ(combo->accessibleName(),
+                  win::toQString(stationGroupName(static_cast<std::size_t>(k))));
+    }
+    EXPECT_EQ(list(dialog, 0)->currentText().toStdString(), "가야");
+    EXPECT_EQ(list(dialog, 3)->currentText().toStdString(), "없음");
+    // Selecting item 0 on activation is no choice.
+    EXPECT_EQ(dialog.chosenStation(), StationChoice{});
+}
+
+TEST_F(StationDialog, OnlyUserSelectionsChooseAndTheLastOneCounts) {
+    CStationDlg dialog;
+    dialog.show();
+    activationChange(dialog, true);
+    list(dialog, 6)->setCurrentIndex(5);  // set by the program: no choice
+    EXPECT_EQ(dialog.chosenStation(), StationChoice{});
+    userSelect(list(dialog, 6), 23);  // 서울
+    userSelect(list(dialog, 2), 10);  // 대전
+    EXPECT_EQ(win::toQString(dialog.chosenStation().stationName).toStdString(), "대전");
+    EXPECT_EQ(list(dialog, 6)->currentText().toStdString(), "서울");
+    // Text typed into a list's field chooses nothing and adds no item.
+    QLineEdit* field = list(dialog, 0)->lineEdit();
+    ASSERT_NE(field, nullptr);
+    field->selectAll();
+    field->insert(QStringLiteral("서울"));  // as typed from an input method
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(list(dialog, 0)->count(), 59);
+    EXPECT_EQ(win::toQString(dialog.chosenStation().stationName).toStdString(), "대전");
+}
+
+// The picker from the form's 찾기 buttons, worked inside its modal loop.
+class Picker : public AppFixture {
+  protected:
+    // Runs `work` in the picker opened by `button`, then presses `close`.
+    void pick(const char* button, std::function<void(QDialog&)> work, const char* close) {
+        win::setModalDialogHook([this, work, close](QDialog& dialog) {
+            heading = byName<QLabel>(dialog, QStringLiteral("출발역 검색"))->text().toStdString();
+            work(dialog);
+            QTest::mouseClick(byName<QPushButton>(dialog, QString::fromUtf8(close)),
+                              Qt::LeftButton);
+        });
+        QTest::mouseClick(this->button(button), Qt::LeftButton);
+        win::setModalDialogHook({});
+    }
+    static void choose(QDialog& dialog, int k, int index) { userSelect(list(dialog, k), index); }
+
+    std::string heading;
+};
+
+TEST_F(Picker, OkPutsTheChosenNameIntoItsEditOnly) {
+    arrivalEdit()->setText(QStringLiteral("typed"));
+    pick(
+        "출 발 역 찾기",
+        [](QDialog& d) {
+            choose(d, 6, 23);
+            choose(d, 2, 10);
+        },
+        "열차 선택");
+    EXPECT_EQ(heading, "< 출발역 검색 >");
+    EXPECT_EQ(departureEdit()->text().toStdString(), "대전");
+    // Both edits are written from the stored texts: the typed arrival is gone.
+    EXPECT_EQ(arrivalEdit()->text().toStdString(), "대전");
+    EXPECT_EQ(toUtf8(view->arrivalName), "대전");
+
+    pick(
+        "도 착 역 찾기", [](QDialog& d) { choose(d, 8, 5); }, "열차 선택");  // 전주
+    EXPECT_EQ(heading, "< 도착역 검색 >");
+    EXPECT_EQ(arrivalEdit()->text().toStdString(), "전주");
+    EXPECT_EQ(departureEdit()->text().toStdString(), "대전");
+}
+
+TEST_F(Picker, OkWithoutASelectionEmptiesTheStation) {
+    pick(
+        "도 착 역 찾기", [](QDialog&) {}, "열차 선택");
+    EXPECT_EQ(arrivalEdit()->text(), QString());
+    EXPECT_TRUE(view->arrivalName.empty());
+    EXPECT_EQ(departureEdit()->text().toStdString(), "수원");
+}
+
+TEST_F(Picker, CancelKeepsTheStationsAndResetsClassAndHour) {
+    QTest::mouseClick(button("조회하기"), Qt::LeftButton);  // the stored texts become codes
+    ASSERT_EQ(toUtf8(view->departureName), "0003");
+    classCombo()->setFocus();
+    QTest::keyClick(classCombo(), Qt::Key_Down);  // KTX
+    hourCombo()->setFocus();
+    QTest::keyClick(hourCombo(), Qt::Key_Down);  // 08
+    minuteCombo()->setFocus();
+    QTest::keyClick(minuteCombo(), Qt::Key_Down);  // 10
+    departureEdit()->setText(QStringLiteral("typed"));
+
+    pick(
+        "출 발 역 찾기", [](QDialog& d) { choose(d, 6, 23); }, "취 소");
+    EXPECT_EQ(departureEdit()->text().toStdString(), "수원");  // the codes turned back into names
+    EXPECT_EQ(arrivalEdit()->text().toStdString(), "대전");
+    EXPECT_EQ(classCombo()->currentIndex(), 0);
+    EXPECT_EQ(hourCombo()->currentIndex(), kHour);
+    EXPECT_EQ(minuteCombo()->currentIndex(), 1);
+    EXPECT_TRUE(messages.empty());
+}
+
+}  // namespace
+}  // namespace tavimo

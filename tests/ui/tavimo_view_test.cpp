@@ -1,0 +1,201 @@
+#include "ui/tavimo_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "res/resource_ids.h"
+#include "tests/ui/app_fixture.h"
+
+namespace tavimo {
+namespace {
+
+using testing::AppFixture;
+using testing::byName;
+
+constexpr const char* kHeaderBlock =
+    "열차번호 : 출발時 : 도착時 :  열차\n"
+    "=================================\n";
+
+class MainForm : public AppFixture {
+  protected:
+    void click(const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
+    // The user moves a combo's selection with the arrow keys, as from the keyboard.
+    static void userSelect(QComboBox* combo, int position) {
+        combo->setFocus();
+        while (combo->currentIndex() < position)
+            QTest::keyClick(combo, Qt::Key_Down);
+        while (combo->currentIndex() > position)
+            QTest::keyClick(combo, Qt::Key_Up);
+    }
+};
+
+TEST_F(MainForm, StartsWithDefaultsAndTheHeader) {
+    ASSERT_TRUE(started);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(classCombo()->currentText().toStdString(), "전체 (ABCD:금토일월)");
+    EXPECT_EQ(hourCombo()->currentText().toStdString(), "07");
+    EXPECT_EQ(minuteCombo()->currentText().toStdString(), "00");
+    EXPECT_EQ(departureEdit()->text().toStdString(), "수원");
+    EXPECT_EQ(arrivalEdit()->text().toStdString(), "대전");
+    EXPECT_EQ(listText(), kHeaderBlock);
+    EXPECT_TRUE(messages.empty());
+
+    // The combos hold exactly their initial items.
+    EXPECT_EQ(classCombo()->count(), 5);
+    ASSERT_EQ(hourCombo()->count(), 24);
+    for (int i = 0; i < 24; ++i) {
+        EXPECT_EQ(hourCombo()->itemText(i), QString::asprintf("%02d", i));
+    }
+    ASSERT_EQ(minuteCombo()->count(), 6);
+    EXPECT_EQ(minuteCombo()->itemText(5).toStdString(), "50");
+}
+
+TEST_F(MainForm, EveryControlHasANameAndTheTabOrderIsTheTemplateOrder) {
+    const std::vector<std::pair<int, const char*>> expected = {
+        {res::kClassCombo, "열차선택"},
+        {res::kHourCombo, "출발시간 시"},
+        {res::kMinuteCombo, "출발시간 분"},
+        {res::kResultList, "조회 결과"},
+        {res::kLookUpButton, "조회하기"},
+        {res::kDepartureEdit, "출 발 역"},
+        {res::kArrivalEdit, "도 착 역"},
+        {res::kPickDepartureButton, "출 발 역 찾기"},
+        {res::kPickArrivalButton, "도 착 역 찾기"},
+        {res::kNextButton, "다음"},
+        {res::kPreviousButton, "이전"},
+    };
+    for (const auto& [id, name] : expected) {
+        QWidget* widget = view->control(id);
+        ASSERT_NE(widget, nullptr) << id;
+        EXPECT_EQ(widget->accessibleName().toStdString(), name) << id;
+    }
+    // Tab walks the controls in template order, and round to the first again.
+    view->control(expected.front().first)->setFocus();
+    for (std::size_t i = 1; i <= expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const int id = expected[i % expected.size()].first;
+        EXPECT_EQ(QApplication::focusWidget(), view->control(id))
+            << "after " << expected[i - 1].second;
+    }
+}
+
+TEST_F(MainForm, LookUpButtonListsTheTrains) {
+    click("조회하기");
+    EXPECT_EQ(listText(), std::string(kHeaderBlock) +
+                              "1003      : 0705   : 0805   : 새마을\n"
+                              "0101      : 0730   : 0820   : KTX\n"
+                              "1205      : 0800   : 0900   : 무궁화\n"
+                              "1501      : 0830   : 0940   : 통일호\n"
+                              "1007      : 0915   : 1015   : 새마을\n"
+                              "1209      : 1000   : 1100   : 무궁화\n"
+                              "0111      : 1100   : 1150   : KTX\n");
+    EXPECT_TRUE(messages.empty()) << messageTexts().front();
+    // After a look-up the stored station texts are codes; the edits still show the names.
+    EXPECT_EQ(toUtf8(view->departureName), "0003");
+    EXPECT_EQ(departureEdit()->text().toStdString(), "수원");
+}
+
+TEST_F(MainForm, LookUpReadsClassMinuteAndTypedStations) {
+    userSelect(classCombo(), 1);   // KTX
+    userSelect(minuteCombo(), 3);  // 30
+    click("조회하기");
+    EXPECT_EQ(listText(), std::string(kHeaderBlock) +
+                              "0101      : 0730   : 0820   : KTX\n"
+                              "0111      : 1100   : 1150   : KTX\n"
+                              "\n\n\n\n\n");
+    EXPECT_EQ(view->minute, 3);
+
+    // Typed into the edits, taken over by the next look-up: no line serves the pair.
+    QTest::keyClicks(departureEdit(), "xyz");
+    click("조회하기");
+    ASSERT_EQ(messageTexts().size(), 2u);
+    EXPECT_EQ(messageTexts()[0], "Info: 열차를 찾을 수 없습니다.");
+    EXPECT_EQ(messageTexts()[1], "Tavimo: 열차가 없습니다.");
+}
+
+TEST_F(MainForm, PagingButtonsMoveTheHourAndLookUpAgain) {
+    // Before any look-up neither button does anything.
+    click("다음");
+    click("이전");
+    EXPECT_EQ(listText(), kHeaderBlock);
+    EXPECT_EQ(hourCombo()->currentIndex(), 7);
+    EXPECT_TRUE(messages.empty());
+
+    userSelect(hourCombo(), 6);
+    click("조회하기");  // from 06:00: the last of seven leaves at 1000
+    click("다음");      // (0900, 1000] selects hour 10
+    EXPECT_EQ(hourCombo()->currentText().toStdString(), "10");
+    EXPECT_EQ(listText(), std::string(kHeaderBlock) +
+                              "1209      : 1000   : 1100   : 무궁화\n"
+                              "0111      : 1100   : 1150   : KTX\n"
+                              "1211      : 1205   : 1305   : 무궁화\n"
+                              "\n\n\n\n");
+    click("이전");  // the first listed leaves at 1000: (0700, 1000] selects hour 05
+    EXPECT_EQ(hourCombo()->currentText().toStdString(), "05");
+    ASSERT_GE(resultList()->count(), 3);
+    EXPECT_EQ(resultList()->item(2)->text().toStdString(), "1201      : 0600   : 0700   : 무궁화");
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(MainForm, MessageBoxResetsClassAndHourOnReturn) {
+    userSelect(classCombo(), 1);
+    userSelect(hourCombo(), 15);
+    userSelect(minuteCombo(), 3);
+    EXPECT_EQ(view->hour, 15);
+    departureEdit()->clear();
+    click("조회하기");
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messageTexts().front(), "Info: 출발역이 없습니다.");
+    // Every message box handed the focus back to the form: class "all" and the current hour,
+    // the minute untouched.
+    EXPECT_EQ(classCombo()->currentIndex(), 0);
+    EXPECT_EQ(hourCombo()->currentIndex(), kHour);
+    EXPECT_EQ(minuteCombo()->currentIndex(), 3);
+    EXPECT_TRUE(view->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == nullptr);
+}
+
+TEST_F(MainForm, TypedComboTextIsNeverUsed) {
+    QLineEdit* field = hourCombo()->lineEdit();
+    ASSERT_NE(field, nullptr);
+    field->selectAll();
+    QTest::keyClicks(field, "zz");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(hourCombo()->count(), 24);  // typed text never becomes an item
+    EXPECT_EQ(view->selectedPosition(Combo::Hour), 7);
+}
+
+TEST_F(MainForm, CtrlNAppendsASecondHeaderBlockAndResetsTheCombos) {
+    userSelect(classCombo(), 2);
+    userSelect(minuteCombo(), 4);
+    QTest::keyClick(app->mainWindow(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(listText(), std::string(kHeaderBlock) + kHeaderBlock);
+    EXPECT_EQ(classCombo()->currentIndex(), 0);
+    EXPECT_EQ(hourCombo()->currentIndex(), kHour);
+    EXPECT_EQ(minuteCombo()->currentIndex(), 0);
+    EXPECT_TRUE(app->mainWindow()->unhandledCommands().empty());
+}
+
+TEST_F(MainForm, EditingKeysReachNoHandlerButStillEditTheStations) {
+    button("조회하기")->setFocus();
+    for (Qt::Key key : {Qt::Key_Z, Qt::Key_X, Qt::Key_C, Qt::Key_V}) {
+        QTest::keyClick(button("조회하기"), key, Qt::ControlModifier);
+    }
+    EXPECT_EQ(app->mainWindow()->unhandledCommands(),
+              (std::vector<int>{res::kCmdUndo, res::kCmdCut, res::kCmdCopy, res::kCmdPaste}));
+
+    // In a station edit the same keys cut and paste as usual.
+    QLineEdit* edit = departureEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), QString());
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text().toStdString(), "수원");
+    EXPECT_EQ(app->mainWindow()->unhandledCommands().size(), 4u);
+}
+
+}  // namespace
+}  // namespace tavimo
