@@ -94,8 +94,8 @@ struct Service {
     int count;
     int first;  // minutes after midnight
     int last;
-    std::u16string_view from = {};  // the section run, in Down order; empty: the line's end
-    std::u16string_view to = {};
+    std::u16string_view from = {};  // the section run by station name, in Down order; empty:
+    std::u16string_view to = {};    // from or to the line's end
     std::string_view days = "000";  // the RunCode's day letters: "111" Friday to Sunday, ...
     Ways ways = Ways::Both;
     Calls calls = Calls::Usual;
@@ -114,348 +114,238 @@ struct LinePlan {
 // The plans of every line in LineNumber order. Lines 16 and 17 are the KTX lines and carry
 // nothing else; KTX runs nowhere else.
 const std::vector<LinePlan>& linePlans() {
+    // clang-format off
     static const std::vector<LinePlan> kPlans = {
-        {0,
-         10,
-         100,
-         0,
-         {},
+        {0, 10, 100, 0, {},
          {
              {S, 14, at(6, 0), at(21, 0)},
              {M, 24, at(5, 20), at(22, 10)},
              {M, 2, at(22, 30), at(23, 20)},
              {T, 3, at(6, 40), at(16, 0)},
-             {M, 4, at(6, 10), at(20, 30), {}, u"0010"},
-             {T, 3, at(7, 0), at(19, 0), u"0015"},
+             {M, 4, at(6, 10), at(20, 30), {}, u"대전"},
+             {T, 3, at(7, 0), at(19, 0), u"동대구"},
              {S, 2, at(17, 30), at(19, 30), {}, {}, "100", Ways::DownOnly},
              {S, 2, at(16, 0), at(19, 0), {}, {}, "001", Ways::UpOnly},
              {M, 1, at(8, 20), at(8, 20), {}, {}, "010"},
              {M, 1, at(6, 0), at(6, 0), {}, {}, "002", Ways::UpOnly},
              {M, 1, at(21, 40), at(21, 40), {}, {}, "111"},
          }},
-        {1,
-         10,
-         100,
-         3,
-         {},
+        {1, 10, 100, 3, {},
          {
-             {S, 8, at(6, 30), at(20, 0), {}, {}, "000", Ways::Both, Calls::Usual, u"0042"},
-             {S, 2, at(8, 0), at(16, 0), {}, u"0042"},
-             {M, 12, at(5, 40), at(22, 0), {}, {}, "000", Ways::Both, Calls::Usual, u"0042"},
-             {M, 5, at(6, 50), at(19, 40), {}, u"0042"},
-             {M, 1, at(22, 50), at(22, 50), {}, {}, "000", Ways::Both, Calls::Usual, u"0042"},
-             {T, 3, at(6, 30), at(17, 0), u"0030"},
-             {M, 1, at(19, 0), at(19, 0), {}, {}, "111", Ways::Both, Calls::Usual, u"0042"},
-             {S, 1, at(18, 30), at(18, 30), {}, u"0042", "100", Ways::DownOnly},
-             {S, 1, at(17, 0), at(17, 0), {}, u"0042", "001", Ways::UpOnly},
+             {S, 8, at(6, 30), at(20, 0), {}, {}, "000", Ways::Both, Calls::Usual, u"광주"},
+             {S, 2, at(8, 0), at(16, 0), {}, u"광주"},
+             {M, 12, at(5, 40), at(22, 0), {}, {}, "000", Ways::Both, Calls::Usual, u"광주"},
+             {M, 5, at(6, 50), at(19, 40), {}, u"광주"},
+             {M, 1, at(22, 50), at(22, 50), {}, {}, "000", Ways::Both, Calls::Usual, u"광주"},
+             {T, 3, at(6, 30), at(17, 0), u"익산"},
+             {M, 1, at(19, 0), at(19, 0), {}, {}, "111", Ways::Both, Calls::Usual, u"광주"},
+             {S, 1, at(18, 30), at(18, 30), {}, u"광주", "100", Ways::DownOnly},
+             {S, 1, at(17, 0), at(17, 0), {}, u"광주", "001", Ways::UpOnly},
          }},
-        {2,
-         10,
-         95,
-         1,
-         {},
+        {2, 10, 95, 1, {},
          {
              {S, 5, at(7, 0), at(18, 0)},
              {M, 10, at(5, 50), at(21, 30)},
              {M, 1, at(22, 45), at(22, 45)},
              {T, 2, at(8, 0), at(14, 0)},
-             {M, 3, at(6, 20), at(16, 0), u"0030"},
-             {T, 4, at(6, 0), at(20, 30), u"0051"},
+             {M, 3, at(6, 20), at(16, 0), u"익산"},
+             {T, 4, at(6, 0), at(20, 30), u"순천"},
              {M, 1, at(9, 0), at(9, 0), {}, {}, "010", Ways::DownOnly},
              {M, 1, at(15, 0), at(15, 0), {}, {}, "001", Ways::UpOnly},
          }},
-        {3,
-         10,
-         95,
-         4,
-         {},
+        {3, 10, 95, 4, {},
          {
-             {S, 4, at(7, 10), at(19, 10), {}, u"0504"},
-             {M, 8, at(6, 0), at(21, 0), {}, u"0504"},
-             {M, 3, at(8, 0), at(17, 0), {}, u"0030"},
+             {S, 4, at(7, 10), at(19, 10), {}, u"장항"},
+             {M, 8, at(6, 0), at(21, 0), {}, u"장항"},
+             {M, 3, at(8, 0), at(17, 0), {}, u"익산"},
              {M, 1, at(10, 30), at(10, 30)},
-             {T, 2, at(7, 0), at(16, 0), u"0005", u"0504"},
-             {M, 1, at(19, 30), at(19, 30), {}, u"0504", "100", Ways::DownOnly},
+             {T, 2, at(7, 0), at(16, 0), u"천안", u"장항"},
+             {M, 1, at(19, 30), at(19, 30), {}, u"장항", "100", Ways::DownOnly},
          }},
-        {4,
-         10,
-         85,
-         2,
-         {},
+        {4, 10, 85, 2, {},
          {
-             {M, 4, at(6, 30), at(18, 0), {}, u"0051"},
+             {M, 4, at(6, 30), at(18, 0), {}, u"순천"},
              {M, 2, at(7, 30), at(15, 30)},
-             {S, 1, at(8, 40), at(8, 40), {}, u"0063"},
-             {T, 2, at(6, 0), at(14, 0), u"0051"},
-             {T, 2, at(6, 10), at(17, 0), {}, u"0059"},
-             {M, 1, at(22, 0), at(22, 0), {}, u"0051"},
+             {S, 1, at(8, 40), at(8, 40), {}, u"진주"},
+             {T, 2, at(6, 0), at(14, 0), u"순천"},
+             {T, 2, at(6, 10), at(17, 0), {}, u"마산"},
+             {M, 1, at(22, 0), at(22, 0), {}, u"순천"},
          }},
-        {5,
-         10,
-         95,
-         1,
-         {},
+        {5, 10, 95, 1, {},
          {
              {S, 2, at(9, 0), at(16, 0)},
              {M, 8, at(5, 40), at(21, 40)},
              {T, 3, at(6, 30), at(19, 30)},
          }},
-        {6,
-         5,
-         85,
-         2,
-         {},
+        {6, 5, 85, 2, {},
          {
-             {T, 14, at(5, 30), at(22, 30), {}, u"0401"},
+             {T, 14, at(5, 30), at(22, 30), {}, u"문산"},
              {M, 3, at(9, 0), at(15, 0)},
          }},
-        {7,
-         5,
-         80,
-         0,
-         {},
+        {7, 5, 80, 0, {},
          {
              {T, 12, at(5, 50), at(21, 50)},
          }},
-        {8,
-         10,
-         80,
-         3,
-         {},
+        {8, 10, 80, 3, {},
          {
              {M, 2, at(7, 10), at(13, 0)},
-             {M, 3, at(6, 0), at(16, 0), {}, u"0015"},
-             {M, 2, at(8, 0), at(17, 0), {}, u"0098"},
-             {S, 1, at(9, 20), at(9, 20), {}, u"0015"},
-             {T, 3, at(6, 20), at(18, 0), {}, u"0109"},
+             {M, 3, at(6, 0), at(16, 0), {}, u"동대구"},
+             {M, 2, at(8, 0), at(17, 0), {}, u"영주"},
+             {S, 1, at(9, 20), at(9, 20), {}, u"동대구"},
+             {T, 3, at(6, 20), at(18, 0), {}, u"철암"},
              {M, 1, at(22, 10), at(22, 10)},
          }},
-        {9,
-         10,
-         80,
-         4,
-         {},
+        {9, 10, 80, 4, {},
          {
              {S, 4, at(7, 30), at(17, 30)},
              {M, 14, at(5, 40), at(21, 30)},
              {M, 1, at(23, 0), at(23, 0)},
-             {M, 3, at(6, 30), at(19, 30), {}, u"0093"},
-             {T, 2, at(7, 0), at(15, 0), u"0093", u"0123"},
+             {M, 3, at(6, 30), at(19, 30), {}, u"제천"},
+             {T, 2, at(7, 0), at(15, 0), u"제천", u"태백"},
              {M, 2, at(20, 0), at(22, 0), {}, {}, "111", Ways::DownOnly},
              {M, 2, at(14, 0), at(18, 0), {}, {}, "001", Ways::UpOnly},
          }},
-        {10,
-         10,
-         95,
-         0,
-         {},
+        {10, 10, 95, 0, {},
          {
              {M, 6, at(6, 0), at(20, 0)},
              {S, 2, at(8, 30), at(15, 30)},
-             {T, 3, at(6, 30), at(18, 30), u"0058"},
-             {M, 2, at(7, 0), at(17, 0), u"0021"},
+             {T, 3, at(6, 30), at(18, 30), u"포항"},
+             {M, 2, at(7, 0), at(17, 0), u"경주"},
          }},
-        {11,
-         10,
-         80,
-         1,
-         {},
+        {11, 10, 80, 1, {},
          {
              {M, 7, at(6, 0), at(20, 0)},
              {S, 2, at(8, 0), at(16, 0)},
-             {S, 1, at(12, 0), at(12, 0), {}, u"0100"},
-             {M, 3, at(7, 0), at(18, 0), {}, u"0092"},
-             {M, 2, at(10, 0), at(19, 0), {}, u"0093"},
-             {T, 2, at(6, 30), at(14, 30), u"0093", u"0098"},
-             {M, 1, at(22, 20), at(22, 20), {}, u"0100"},
+             {S, 1, at(12, 0), at(12, 0), {}, u"안동"},
+             {M, 3, at(7, 0), at(18, 0), {}, u"원주"},
+             {M, 2, at(10, 0), at(19, 0), {}, u"제천"},
+             {T, 2, at(6, 30), at(14, 30), u"제천", u"영주"},
+             {M, 1, at(22, 20), at(22, 20), {}, u"안동"},
              {M, 1, at(9, 30), at(9, 30), {}, {}, "010", Ways::DownOnly},
              {M, 1, at(7, 0), at(7, 0), {}, {}, "002", Ways::UpOnly},
          }},
-        {12,
-         10,
-         90,
-         2,
-         {},
+        {12, 10, 90, 2, {},
          {
              {M, 8, at(6, 0), at(21, 0)},
-             {T, 2, at(7, 0), at(15, 0), u"0007", u"0073"},
+             {T, 2, at(7, 0), at(15, 0), u"조치원", u"충주"},
          }},
-        {13,
-         5,
-         85,
-         3,
-         {},
+        {13, 5, 85, 3, {},
          {
              {M, 8, at(6, 30), at(21, 30)},
              {T, 10, at(5, 40), at(22, 40)},
              {M, 2, at(8, 0), at(10, 0), {}, {}, "111", Ways::DownOnly},
              {M, 2, at(17, 0), at(19, 0), {}, {}, "001", Ways::UpOnly},
          }},
-        {14,
-         10,
-         85,
-         4,
-         {},
+        {14, 10, 85, 4, {},
          {
              {M, 3, at(6, 0), at(17, 0)},
-             {M, 2, at(8, 30), at(18, 30), {}, u"0012"},
-             {T, 2, at(6, 40), at(15, 40), {}, u"0158"},
+             {M, 2, at(8, 30), at(18, 30), {}, u"김천"},
+             {T, 2, at(6, 40), at(15, 40), {}, u"점촌"},
          }},
-        {15,
-         10,
-         90,
-         1,
-         {},
+        {15, 10, 90, 1, {},
          {
              {M, 3, at(7, 0), at(18, 0)},
-             {T, 3, at(6, 20), at(20, 0), u"0057"},
+             {T, 3, at(6, 20), at(20, 0), u"창원"},
          }},
-        {16,
-         10,
-         100,
-         0,
-         {0, 14, 36, 110, 168, 240, 262, 300, 352, 395, 410},
+        {16, 10, 100, 0, {0, 14, 36, 110, 168, 240, 262, 300, 352, 395, 410},
          {
              {K, 3, at(5, 20), at(6, 10)},
-             {K, 34, at(6, 0), at(22, 0), u"0001"},
-             {K, 3, at(7, 0), at(19, 0), u"0001", {}, "000", Ways::Both, Calls::MajorOnly},
-             {K, 4, at(7, 30), at(20, 30), u"0001", u"0015"},
-             {K, 3, at(15, 0), at(19, 0), u"0001", {}, "111", Ways::DownOnly},
-             {K, 2, at(16, 0), at(20, 0), u"0001", {}, "001", Ways::UpOnly},
-             {K, 1, at(5, 30), at(5, 30), u"0001", {}, "002", Ways::UpOnly},
-             {K, 1, at(21, 30), at(21, 30), u"0001", {}, "100", Ways::DownOnly},
+             {K, 34, at(6, 0), at(22, 0), u"서울"},
+             {K, 3, at(7, 0), at(19, 0), u"서울", {}, "000", Ways::Both, Calls::MajorOnly},
+             {K, 4, at(7, 30), at(20, 30), u"서울", u"동대구"},
+             {K, 3, at(15, 0), at(19, 0), u"서울", {}, "111", Ways::DownOnly},
+             {K, 2, at(16, 0), at(20, 0), u"서울", {}, "001", Ways::UpOnly},
+             {K, 1, at(5, 30), at(5, 30), u"서울", {}, "002", Ways::UpOnly},
+             {K, 1, at(21, 30), at(21, 30), u"서울", {}, "100", Ways::DownOnly},
          }},
-        {17,
-         10,
-         100,
-         2,
-         {0, 13, 32, 106, 164, 182, 200, 230, 248, 273, 305, 330, 324, 338, 378},
+        {17, 10, 100, 2, {0, 13, 32, 106, 164, 182, 200, 230, 248, 273, 305, 330, 324, 338, 378},
          {
-             {K, 2, at(5, 30), at(6, 0), {}, {}, "000", Ways::Both, Calls::Usual, u"0042"},
-             {K, 9, at(6, 20), at(21, 30), u"0104", {}, "000", Ways::Both, Calls::Usual, u"0042"},
-             {K, 9, at(6, 50), at(21, 0), u"0104", u"0042"},
+             {K, 2, at(5, 30), at(6, 0), {}, {}, "000", Ways::Both, Calls::Usual, u"광주"},
+             {K, 9, at(6, 20), at(21, 30), u"용산", {}, "000", Ways::Both, Calls::Usual, u"광주"},
+             {K, 9, at(6, 50), at(21, 0), u"용산", u"광주"},
              {K,
               1,
               at(18, 0),
               at(18, 0),
-              u"0104",
+              u"용산",
               {},
               "111",
               Ways::DownOnly,
               Calls::Usual,
-              u"0042"},
+              u"광주"},
              {K,
               1,
               at(17, 30),
               at(17, 30),
-              u"0104",
+              u"용산",
               {},
               "001",
               Ways::UpOnly,
               Calls::Usual,
-              u"0042"},
+              u"광주"},
          }},
-        {20,
-         10,
-         95,
-         2,
-         {},
+        {20, 10, 95, 2, {},
          {
-             {S, 2, at(7, 40), at(14, 0), {}, u"0063"},
+             {S, 2, at(7, 40), at(14, 0), {}, u"진주"},
              {M, 5, at(6, 30), at(21, 30)},
              {M, 1, at(22, 40), at(22, 40)},
-             {T, 1, at(8, 10), at(8, 10), {}, u"0059"},
+             {T, 1, at(8, 10), at(8, 10), {}, u"마산"},
          }},
-        {21,
-         10,
-         95,
-         3,
-         {},
+        {21, 10, 95, 3, {},
          {
              {S, 2, at(8, 10), at(15, 10)},
              {M, 4, at(6, 50), at(21, 20)},
              {M, 1, at(23, 10), at(23, 10)},
          }},
-        {22,
-         10,
-         95,
-         4,
-         {},
+        {22, 10, 95, 4, {},
          {
              {S, 2, at(9, 10), at(16, 10)},
              {M, 3, at(7, 20), at(20, 50)},
              {M, 1, at(22, 0), at(22, 0), {}, {}, "111", Ways::DownOnly},
              {M, 1, at(15, 0), at(15, 0), {}, {}, "001", Ways::UpOnly},
          }},
-        {23,
-         10,
-         95,
-         1,
-         {},
+        {23, 10, 95, 1, {},
          {
              {S, 4, at(6, 40), at(19, 40)},
              {M, 5, at(6, 10), at(21, 10)},
              {M, 1, at(23, 20), at(23, 20)},
          }},
-        {24,
-         10,
-         90,
-         3,
-         {},
+        {24, 10, 90, 3, {},
          {
              {S, 1, at(8, 0), at(8, 0)},
              {M, 6, at(6, 30), at(20, 30)},
-             {T, 1, at(9, 0), at(9, 0), {}, u"0070"},
+             {T, 1, at(9, 0), at(9, 0), {}, u"청주"},
          }},
-        {25,
-         10,
-         95,
-         2,
-         {},
+        {25, 10, 95, 2, {},
          {
              {T, 5, at(5, 50), at(20, 50)},
              {M, 4, at(7, 0), at(19, 0)},
          }},
-        {26,
-         10,
-         85,
-         0,
-         {},
+        {26, 10, 85, 0, {},
          {
              {M, 3, at(6, 0), at(15, 0)},
-             {T, 1, at(8, 0), at(8, 0), u"0051"},
+             {T, 1, at(8, 0), at(8, 0), u"순천"},
          }},
-        {27,
-         10,
-         80,
-         1,
-         {},
+        {27, 10, 80, 1, {},
          {
              {M, 2, at(6, 30), at(12, 30)},
              {M, 1, at(21, 40), at(21, 40)},
          }},
-        {28,
-         10,
-         80,
-         0,
-         {},
+        {28, 10, 80, 0, {},
          {
              {M, 3, at(7, 0), at(14, 0)},
              {S, 1, at(8, 30), at(8, 30)},
              {M, 1, at(22, 30), at(22, 30)},
          }},
-        {29,
-         10,
-         95,
-         4,
-         {},
+        {29, 10, 95, 4, {},
          {
              {M, 4, at(6, 20), at(19, 20)},
              {S, 1, at(9, 40), at(9, 40)},
              {M, 1, at(22, 20), at(22, 20)},
-             {T, 2, at(6, 50), at(17, 20), u"0275"},
+             {T, 2, at(6, 50), at(17, 20), u"서광주"},
          }},
     };
+    // clang-format on
     return kPlans;
 }
 
@@ -469,22 +359,23 @@ const LinePlan* findPlan(int line) {
 
 // Where every 새마을 and every 무궁화 calls.
 constexpr std::u16string_view kMajorStations[] = {
-    u"0001", u"0002", u"0003", u"0004", u"0005", u"0007", u"0010", u"0011", u"0012", u"0013",
-    u"0015", u"0017", u"0018", u"0019", u"0020", u"0021", u"0025", u"0027", u"0030", u"0031",
-    u"0033", u"0035", u"0036", u"0037", u"0041", u"0042", u"0045", u"0048", u"0051", u"0053",
-    u"0056", u"0057", u"0058", u"0059", u"0063", u"0065", u"0068", u"0069", u"0070", u"0073",
-    u"0076", u"0079", u"0081", u"0083", u"0090", u"0092", u"0093", u"0098", u"0100", u"0103",
-    u"0104", u"0113", u"0115", u"0123", u"0125", u"0127", u"0139", u"0140", u"0152", u"0156",
-    u"0158", u"0189", u"0190", u"0262", u"0265", u"0401", u"0403", u"0410", u"0504", u"0505",
+    u"서울",   u"영등포", u"수원", u"평택",   u"천안",     u"조치원", u"대전", u"영동",   u"김천",
+    u"구미",   u"동대구", u"밀양", u"삼랑진", u"구포",     u"부산",   u"경주", u"서대전", u"논산",
+    u"익산",   u"김제",   u"정읍", u"장성",   u"송정리",   u"나주",   u"목포", u"광주",   u"전주",
+    u"남원",   u"순천",   u"여수", u"진영",   u"창원",     u"포항",   u"마산", u"진주",   u"하동",
+    u"광양",   u"보성",   u"청주", u"충주",   u"온양온천", u"예산",   u"홍성", u"대천",   u"청량리",
+    u"원주",   u"제천",   u"영주", u"안동",   u"영천",     u"용산",   u"동해", u"강릉",   u"태백",
+    u"울산",   u"해운대", u"여천", u"진해",   u"남춘천",   u"상주",   u"점촌", u"동래",   u"부전",
+    u"정동진", u"신탄리", u"문산", u"도라산", u"동두천",   u"장항",   u"군산",
 };
 
 // Where every KTX calls on its way; at the other stations of the KTX lines about half do.
 constexpr std::u16string_view kKtxMajorStations[] = {
-    u"0001", u"0010", u"0015", u"0020", u"0025", u"0030", u"0036", u"0041", u"0042", u"0104",
+    u"서울", u"대전", u"동대구", u"부산", u"서대전", u"익산", u"송정리", u"목포", u"광주", u"용산",
 };
 
-bool contains(std::span<const std::u16string_view> codes, std::u16string_view code) {
-    return std::find(codes.begin(), codes.end(), code) != codes.end();
+bool contains(std::span<const std::u16string_view> names, std::u16string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 // Half of the other stations are middling ones where most 무궁화 call. Chosen by the code, so
@@ -493,33 +384,34 @@ bool isMiddling(std::u16string_view code) {
     return mix(hashCode(code) ^ kSeed) % 100 < 50;
 }
 
-bool callsAt(const Service& service, std::u16string_view code, Random& random) {
-    if (code == service.avoid)
+struct Stop {
+    std::u16string_view name;
+    std::u16string_view code;
+    int km10;  // tenths of a kilometre from the line's first stop
+};
+
+bool callsAt(const Service& service, const Stop& stop, Random& random) {
+    if (stop.name == service.avoid)
         return false;
     const bool majorOnly = service.calls == Calls::MajorOnly;
     switch (service.trainClass) {
         case TrainClass::Ktx:
-            if (contains(kKtxMajorStations, code))
+            if (contains(kKtxMajorStations, stop.name))
                 return true;
             return !majorOnly && random.chance(50);
         case TrainClass::Saemaul:
-            if (contains(kMajorStations, code))
+            if (contains(kMajorStations, stop.name))
                 return true;
-            return !majorOnly && isMiddling(code) && random.chance(15);
+            return !majorOnly && isMiddling(stop.code) && random.chance(15);
         case TrainClass::Mugunghwa:
-            if (contains(kMajorStations, code))
+            if (contains(kMajorStations, stop.name))
                 return true;
-            return !majorOnly && random.chance(isMiddling(code) ? 85 : 30);
+            return !majorOnly && random.chance(isMiddling(stop.code) ? 85 : 30);
         case TrainClass::Tongil:
             return true;
     }
     return true;
 }
-
-struct Stop {
-    std::u16string_view code;
-    int km10;  // tenths of a kilometre from the line's first stop
-};
 
 // The line's stops in Down order. A station listed twice in a row is one stop, so that no code
 // stands twice in a file.
@@ -530,7 +422,7 @@ std::vector<Stop> lineStops(const LinePlan& plan, std::string& error) {
             continue;
         if (!stops.empty() && stops.back().code == row.stationCode)
             continue;
-        stops.push_back({row.stationCode, 0});
+        stops.push_back({row.stationName, row.stationCode, 0});
     }
     if (!plan.km.empty()) {
         if (plan.km.size() != stops.size()) {
@@ -629,11 +521,11 @@ std::optional<std::string> generateTimetable(int line, Direction direction, std:
     const std::string where =
         "line " + std::to_string(line) + " " + std::string(directionName(direction));
 
-    auto indexOf = [&](std::u16string_view code, int fallback) {
-        if (code.empty())
+    auto indexOf = [&](std::u16string_view name, int fallback) {
+        if (name.empty())
             return fallback;
         for (int i = 0; i < n; ++i) {
-            if (stops[static_cast<std::size_t>(i)].code == code)
+            if (stops[static_cast<std::size_t>(i)].name == name)
                 return i;
         }
         return -1;
@@ -686,7 +578,7 @@ std::optional<std::string> generateTimetable(int line, Direction direction, std:
             for (int k = start; k <= end; ++k) {
                 std::string& cell = train.cells[static_cast<std::size_t>(k)];
                 if (k != start && k != end &&
-                    !callsAt(service, stops[static_cast<std::size_t>(k)].code, random)) {
+                    !callsAt(service, stops[static_cast<std::size_t>(k)], random)) {
                     cell = "9999";
                     continue;
                 }
