@@ -1,0 +1,143 @@
+// Odd station texts, typed into the form or given to tavimo-cli: texts are compared whole and
+// exactly, so each finds no line, with the same two messages, and nothing breaks on the way.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "search/train_search.h"
+#include "tests/support/fake_form.h"
+#include "tests/support/temp_folder.h"
+
+namespace tavimo {
+namespace {
+
+using testing::FakeForm;
+using testing::TempFolder;
+using Lines = std::vector<std::string>;
+
+// 가평 (0150) to 남춘천 (0152) is read from DownData_13.txt alone.
+const std::string kFile = "0000\t0002/\n0000\t0101/\n0150\t0810/\n0152\t0835/\n=\n";
+const std::string kHeader =
+    "열차번호 : 출발時 : 도착時 :  열차\n=================================\n";
+const Lines kNoLine = {"Info: 열차를 찾을 수 없습니다.", "Tavimo: 열차가 없습니다."};
+
+std::u16string megabyte(std::u16string_view start) {
+    std::u16string text(start);
+    text.resize(512 * 1024, u'가');  // 1 MB of 16-bit characters
+    return text;
+}
+
+struct TextCase {
+    const char* name;
+    std::u16string departure;
+    std::u16string arrival;
+};
+
+const TextCase kTexts[] = {
+    {"TrailingBlank", u"가평 ", u"남춘천"},
+    {"LeadingBlank", u"가평", u" 남춘천"},
+    {"Tab", u"가\t평", u"남춘천"},
+    {"LineBreak", u"가평", u"남춘천\r\n"},
+    {"Nul", std::u16string(u"가평\0", 3), u"남춘천"},
+    {"Delete", u"가평\x7F", u"남춘천"},
+    {"LoneHighSurrogate", u"\xD800", u"남춘천"},
+    {"LoneLowSurrogateAfterAName", u"가평", u"남춘천\xDC00"},
+    {"SurrogatesReversed", u"\xDC00\xD800가평", u"남춘천"},
+    {"PastedMegabyte", megabyte(u""), u"남춘천"},
+    {"MegabyteAfterAName", u"가평", megabyte(u"남춘천")},
+};
+
+class StationText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(StationText, FindsNoLineAndKeepsTheText) {
+    const TextCase& c = GetParam();
+    TempFolder folder;
+    folder.write("DownData_13.txt", kFile);
+    FakeForm form;
+    form.timetableFolder = folder.path();
+    form.departureEdit = c.departure;
+    form.arrivalEdit = c.arrival;
+    initialUpdate(form, 8);
+    runSearch(form);
+    EXPECT_EQ(form.messageTexts(), kNoLine);
+    EXPECT_EQ(form.listText(), kHeader);
+    EXPECT_EQ(form.departureName, c.departure);
+    EXPECT_EQ(form.arrivalName, c.arrival);
+}
+
+INSTANTIATE_TEST_SUITE_P(Search, StationText, ::testing::ValuesIn(kTexts),
+                         [](const ::testing::TestParamInfo<TextCase>& row) {
+                             return std::string(row.param.name);
+                         });
+
+class CliText : public ::testing::Test {
+  protected:
+    CliText() { folder.write("DownData_13.txt", kFile); }
+    int lookup(const std::string& from, const std::string& to, std::vector<std::string> more = {}) {
+        std::vector<std::string> args = {"lookup", "--from", from,
+                                         "--to",   to,       "--at",
+                                         "08:00",  "--data", folder.path().string()};
+        args.insert(args.end(), more.begin(), more.end());
+        out.str("");
+        err.str("");
+        return cli::run(args, out, err);
+    }
+    TempFolder folder;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+TEST_F(CliText, TheNamesThemselvesFindTheTrain) {
+    EXPECT_EQ(lookup("가평", "남춘천"), 0);
+    EXPECT_EQ(out.str(), kHeader + "0101      : 0810   : 0835   : KTX\n\n\n\n\n\n\n");
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(CliText, OddTextsFindNoLine) {
+    std::string pasted;
+    while (pasted.size() < (1u << 20))
+        pasted += "가평";
+    const std::vector<std::pair<const char*, std::string>> texts = {
+        {"trailing blank", "가평 "}, {"control characters", "가\x01평\x1B"},
+        {"line break", "가평\n"},    {"encoded surrogate", "\xED\xA0\x80"},
+        {"stray byte", "가평\xFF"},  {"cut sequence", "가평\xEA\xB0"},
+        {"pasted megabyte", pasted},
+    };
+    for (const auto& [name, text] : texts) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(lookup(text, "남춘천"), 1);
+        EXPECT_EQ(out.str(), kHeader);
+        EXPECT_EQ(err.str(), "Info: 열차를 찾을 수 없습니다.\nTavimo: 열차가 없습니다.\n");
+        EXPECT_EQ(lookup("가평", text, {"--json"}), 1);
+        EXPECT_EQ(out.str(),
+                  "{\"list\": [\"열차번호 : 출발時 : 도착時 :  열차\", "
+                  "\"=================================\"], \"messages\": [{\"caption\": "
+                  "\"Info\", \"text\": \"열차를 찾을 수 없습니다.\"}, {\"caption\": \"Tavimo\", "
+                  "\"text\": \"열차가 없습니다.\"}], \"trains\": []}\n");
+    }
+
+    std::ostringstream lines;
+    std::ostringstream lineErr;
+    const std::vector<std::string> args = {"lines", "--from", pasted, "--to", "남춘천"};
+    EXPECT_EQ(cli::run(args, lines, lineErr), 1);
+    EXPECT_EQ(lines.str(), "");
+    EXPECT_EQ(lineErr.str(), "Info: 열차를 찾을 수 없습니다.\n");
+}
+
+TEST_F(CliText, AMegabyteFolderPathIsAFolderThatCannotBeRead) {
+    const std::string path = folder.path().string() + "/" + std::string(1u << 20, 'd');
+    std::vector<std::string> args = {"lookup", "--from", "가평",   "--to", "남춘천",
+                                     "--at",   "08:00",  "--data", path};
+    EXPECT_EQ(cli::run(args, out, err), 1);
+    EXPECT_EQ(out.str(), kHeader);
+    EXPECT_EQ(
+        err.str(),
+        "Tavimo: Read Data File Error\nInfo: GetTimeTable() Error\nTavimo: 열차가 없습니다.\n");
+}
+
+}  // namespace
+}  // namespace tavimo

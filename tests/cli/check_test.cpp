@@ -1,0 +1,346 @@
+#include "cli/check.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "catalogue/line_station_table.h"
+#include "cli/cli.h"
+#include "tests/support/temp_folder.h"
+#include "timetable/timetable_parser.h"
+
+namespace tavimo::check {
+namespace {
+
+using tavimo::testing::TempFolder;
+
+std::string problemsText(const TimetableChecker& checker) {
+    std::string out;
+    for (const Problem& p : checker.problems()) {
+        out += std::to_string(p.line) + ":" + std::to_string(p.column) + ": " +
+               (p.severity == Severity::Error ? "error" : "warning") + ": " + p.message + "\n";
+    }
+    return out;
+}
+
+std::string checkBytes(std::string_view bytes, int line, Direction direction) {
+    TimetableChecker checker(line, direction);
+    checker.feed(bytes);
+    checker.finish();
+    return problemsText(checker);
+}
+
+struct FileCase {
+    const char* name;
+    int line;
+    Direction direction;
+    std::string bytes;
+    std::string problems;  // every problem, in order
+};
+
+// Line 13 runs Down 청량리 0090, 성북 0145, 가평 0150, 남춘천 0152.
+const std::string kHead = "0000\t0002\t0001/\n0000\t0101\t0102/\n";
+
+const FileCase kFileCases[] = {
+    {"Clean", 13, Direction::Down,
+     kHead + "0090\t0700\t\t/\n0150\t0810\t0900/\n0152\t0835\t0930/\n=\n", ""},
+    {"CleanWithCrLfAndEqualsAfterTheLastField", 13, Direction::Down,
+     "0000\t0002/\r\n0000\t0101/\r\n0150\t0810/\r\n0152\t0835=", ""},
+    {"EveryTimeAfterMidnightIsValid", 13, Direction::Down,
+     kHead + "0150\t2350\t3959/\n0152\t3005\t3959/\n=\n", ""},
+    {"ShortAndLongFields", 13, Direction::Down, kHead + "0150\t081\t09000/\n0152\t0835\t0930/\n=\n",
+     "1:6: warning: train 0101 stops at only one station\n"
+     "1:11: warning: train 0102 stops at only one station\n"
+     "3:6: error: field of 3 characters; a field is four characters or empty\n"
+     "3:10: error: field of 5 characters; a field is four characters or empty\n"},
+    {"EqualsInsideAField", 13, Direction::Down, kHead + "0150\t0810\t09=",
+     "1:6: warning: train 0101 stops at only one station\n"
+     "1:11: warning: train 0102 stops at no station\n"
+     "3:11: error: field of 2 characters; a field is four characters or empty\n"},
+    {"LineWithoutSlash", 13, Direction::Down, kHead + "0150\t0810\t0900\n0152\t0835\t0930/\n=\n",
+     "3:15: error: line does not end with \"/\"; the reader takes this line break as a "
+     "character of the field it is in\n"},
+    {"EmptyLine", 13, Direction::Down, kHead + "\n0150\t0810\t0900/\n0152\t0835\t0930/\n=\n",
+     "3:1: error: empty line; the reader takes its line break as a character of the next "
+     "field\n"},
+    {"SomethingOtherThanALineBreakAfterSlash", 13, Direction::Down,
+     kHead + "0150\t0810\t0900/ \n0152\t0835\t0930/\n=\n",
+     "3:16: error: \"/\" is not followed by a line break; the reader discards the character "
+     "after it (' ')\n"
+     "3:17: error: empty line; the reader takes its line break as a character of the next "
+     "field\n"},
+    {"LoneCarriageReturnsAsLineBreaks", 13, Direction::Down,
+     "0000\t0002/\r0000\t0101/\r0150\t0810/\r0152\t0835/\r=\r",
+     "1:11: error: \"/\" is not followed by a line break; the reader discards the character "
+     "after it ('\\x0D')\n"
+     "1:22: error: \"/\" is not followed by a line break; the reader discards the character "
+     "after it ('\\x0D')\n"
+     "1:33: error: \"/\" is not followed by a line break; the reader discards the character "
+     "after it ('\\x0D')\n"
+     "1:44: error: \"/\" is not followed by a line break; the reader discards the character "
+     "after it ('\\x0D')\n"},
+    {"CarriageReturnInsideAField", 13, Direction::Down,
+     kHead + "0150\t0810\t0900\r/\n0152\t0835\t0930/\n=\n",
+     "1:11: warning: train 0102 stops at only one station\n"
+     "3:11: error: field of 5 characters; a field is four characters or empty\n"},
+    {"EqualsRightAfterSlash", 13, Direction::Down,
+     kHead + "0150\t0810\t0900/\n0152\t0835\t0930/=\n",
+     "4:16: error: \"=\" right after \"/\" is discarded by the reader; put it on a line of its "
+     "own\n"
+     "4:17: error: empty line; the reader takes its line break as a character of the next "
+     "field\n"
+     "5:1: error: no \"=\" ends the data; the reader stops at the end of the file\n"},
+    {"NoEquals", 13, Direction::Down, kHead + "0150\t0810\t0900/\n0152\t0835\t0930/\n",
+     "5:1: error: no \"=\" ends the data; the reader stops at the end of the file\n"},
+    {"LastLineCutShort", 13, Direction::Down, kHead + "0150\t0810\t0900/\n0152\t0835\t09",
+     "1:11: warning: train 0102 stops at only one station\n"
+     "4:11: error: field of 2 characters; a field is four characters or empty\n"
+     "4:13: error: the last line does not end with \"/\" or \"=\"\n"
+     "4:13: error: no \"=\" ends the data; the reader stops at the end of the file\n"},
+    {"Empty", 13, Direction::Down, "",
+     "1:1: error: no \"=\" ends the data; the reader stops at the end of the file\n"},
+    {"EmptyColumnZero", 13, Direction::Down, kHead + "0150\t0810\t0900/\n\t0835\t0930/\n/\n=\n",
+     "4:1: error: empty column 0; the first field of a line holds a station code or, on the "
+     "first two lines, four digits\n"
+     "5:1: error: empty column 0; the first field of a line holds a station code or, on the "
+     "first two lines, four digits\n"},
+    {"NonDigitsWhereTheSearchCompares", 13, Direction::Down,
+     std::string("0000\t0002\t0001/\nA000\t0101\t01x2/\n01\xED") + "0\t0810\t0900/\n" + "0152\t08" +
+         '\0' + "5\t0930/\n=\n",
+     "1:6: warning: train 0101 stops at only one station\n"
+     "2:1: error: non-digit character 'A' in column 0\n"
+     "3:3: error: non-digit character '\\xED' in a station code\n"
+     "4:8: error: non-digit character '\\x00' in a time\n"},
+    {"UnknownStationAndOneStandingTwice", 13, Direction::Down,
+     kHead + "0150\t0810\t0900/\n0003\t0820\t0910/\n0150\t0825\t0920/\n0152\t0835\t0930/\n=\n",
+     "4:1: warning: station code 0003 is not a stop of line 13 (경춘선)\n"
+     "5:1: warning: station code 0150 stands twice (also on line 3); the search uses this "
+     "later one\n"},
+    {"RunCodes", 13, Direction::Down,
+     "0000\t1100\t\t0003/\n0000\t0101\t0102\t0103/\n0150\t0810\t0900\t1000/\n"
+     "0152\t0835\t0930\t1030/\n=\n",
+     "1:6: warning: unknown RunCode 1100 of train 0101\n"
+     "2:11: warning: train 0102 has no RunCode\n"},
+    {"InvalidTimes", 13, Direction::Down, kHead + "0150\t2400\t0860/\n0152\t4005\t3060/\n=\n",
+     "3:6: warning: time 2400 is not a valid HHMM (or 3HMM after midnight)\n"
+     "3:11: warning: time 0860 is not a valid HHMM (or 3HMM after midnight)\n"
+     "4:6: warning: time 4005 is not a valid HHMM (or 3HMM after midnight)\n"
+     "4:11: warning: time 3060 is not a valid HHMM (or 3HMM after midnight)\n"},
+    // The order a train runs comes from the catalogue, not from the order of the file's lines.
+    {"TimesDecreasingAlongADownTrain", 13, Direction::Down,
+     kHead + "0152\t0835\t0930/\n0090\t0700\t0800/\n0150\t0810\t0940/\n=\n",
+     "3:11: warning: time 0930 of train 0102 at 0152 is earlier than 0940 at the stop before "
+     "it (0150)\n"},
+    {"TimesAlongAnUpTrain", 13, Direction::Up,
+     kHead + "0090\t0900\t0800/\n0150\t0810\t0900/\n0152\t0700\t1000/\n=\n",
+     "3:11: warning: time 0800 of train 0102 at 0090 is earlier than 0900 at the stop before "
+     "it (0150)\n"
+     "4:11: warning: time 0900 of train 0102 at 0150 is earlier than 1000 at the stop before "
+     "it (0152)\n"},
+    {"TrainsWithFewerThanTwoStops", 13, Direction::Down,
+     kHead + "0150\t0810\t0900/\n0152\t\t0930/\n0090\t\t/\n=\n",
+     "1:6: warning: train 0101 stops at only one station\n"},
+    // 순천 stands twice in a row on line 29; a file that lists it once is clean.
+    {"SuncheonOnceOnLine29", 29, Direction::Down,
+     "0000\t0002/\n0000\t0101/\n0089\t1100/\n0051\t1130/\n0052\t1140/\n=\n", ""},
+};
+
+class CheckFile : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(CheckFile, ReportsEveryProblemWithItsPosition) {
+    const FileCase& c = GetParam();
+    EXPECT_EQ(checkBytes(c.bytes, c.line, c.direction), c.problems);
+}
+
+// However the bytes are cut, a CR at the end of a piece included, the report is the same.
+TEST_P(CheckFile, PiecesGiveTheSameReport) {
+    const FileCase& c = GetParam();
+    TimetableChecker checker(c.line, c.direction);
+    for (const char byte : c.bytes)
+        checker.feed(std::string_view(&byte, 1));
+    checker.finish();
+    EXPECT_EQ(problemsText(checker), c.problems);
+}
+
+INSTANTIATE_TEST_SUITE_P(Check, CheckFile, ::testing::ValuesIn(kFileCases),
+                         [](const ::testing::TestParamInfo<FileCase>& row) {
+                             return std::string(row.param.name);
+                         });
+
+// A file without an error reads into exactly the cells its fields show.
+TEST(CheckFile, CleanFilesReadAsTheirFields) {
+    int clean = 0;
+    for (const FileCase& c : kFileCases) {
+        SCOPED_TRACE(c.name);
+        TimetableChecker checker(c.line, c.direction);
+        checker.feed(c.bytes);
+        checker.finish();
+        if (checker.hasError())
+            continue;
+        ++clean;
+        auto read = std::make_unique<TimetableGrid>();
+        read->fill(kEmptyCell);
+        EXPECT_TRUE(parseTimetable(c.bytes, *read));
+        for (int r = 0; r < kGridRows; ++r) {
+            for (int col = 0; col < kGridColumns; ++col) {
+                ASSERT_EQ(checker.fields().at(r, col), read->at(r, col)) << r << "," << col;
+            }
+        }
+    }
+    EXPECT_GT(clean, 0);
+}
+
+TEST(CheckFile, TooManyLinesAndFieldsAreReportedOnce) {
+    std::string bytes = "0000";
+    for (int i = 0; i < 120; ++i)
+        bytes += "\t0002";
+    bytes += "/\n0000\t0101/\n";
+    for (int i = 0; i < 130; ++i)
+        bytes += "0150\t0810/\n";
+    bytes += "=\n";
+    std::istringstream report(checkBytes(bytes, 13, Direction::Down));
+    std::string errors;
+    for (std::string line; std::getline(report, line);) {
+        if (line.find(": error: ") != std::string::npos)
+            errors += line + "\n";
+    }
+    EXPECT_EQ(errors,
+              "1:501: error: more than 100 fields on the line; the reader drops field 101 and "
+              "every field after it\n"
+              "101:1: error: more than 100 lines; the reader drops line 101 and every line after "
+              "it\n");
+}
+
+// --- The whole folder, through tavimo-cli ---
+
+// A clean file for every line and direction: two of the line's stops in the order a train
+// runs them, one train.
+std::string cleanFile(int line, Direction direction) {
+    std::vector<std::u16string_view> codes;
+    for (const LineStationRow& row : lineStationTable()) {
+        if (row.line == line && !isHeaderRow(row))
+            codes.push_back(row.stationCode);
+    }
+    std::u16string_view first = codes.front();
+    std::u16string_view last = codes.back();
+    if (direction == Direction::Up)
+        std::swap(first, last);
+    auto ascii = [](std::u16string_view code) { return std::string(code.begin(), code.end()); };
+    return "0000\t0002/\n0000\t0101/\n" + ascii(first) + "\t0800/\n" + ascii(last) + "\t0900/\n=\n";
+}
+
+class CheckFolder : public ::testing::Test {
+  protected:
+    CheckFolder() {
+        for (int n = 0; n < 30; ++n) {
+            for (const Direction d : {Direction::Up, Direction::Down}) {
+                if (const auto name = timetableFileName(n, d))
+                    folder.write(*name, cleanFile(n, d));
+            }
+        }
+    }
+    int check(std::vector<std::string> args) {
+        out.str("");
+        err.str("");
+        args.insert(args.begin(), "check");
+        return cli::run(args, out, err);
+    }
+    std::string path(const std::string& name) const { return (folder.path() / name).string(); }
+
+    TempFolder folder;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+TEST_F(CheckFolder, ACleanFolderPasses) {
+    EXPECT_EQ(check({"--data", folder.path().string()}), 0);
+    EXPECT_EQ(out.str(), "checked 56 of 56 timetable files: 0 errors, 0 warnings\n");
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(CheckFolder, EveryProblemOnItsOwnLineThenASummary) {
+    std::filesystem::remove(folder.path() / "UpData_05.txt");
+    std::filesystem::remove(folder.path() / "DownData_13.txt");
+    std::filesystem::create_directory(folder.path() / "DownData_13.txt");
+    folder.write("UpData_20.txt", "0000\t0002/\n0000\t0101/\n0010\t08/\n=\n");
+    folder.write("DownData_29.txt", "0000\t0002/\n0000\t0101/\n0104\t0800/\n0053\t0900/\n");
+    EXPECT_EQ(check({"--data=" + folder.path().string()}), 1);
+    EXPECT_EQ(
+        out.str(),
+        path("UpData_05.txt") + ":0:0: error: missing: the Up timetable of line 05 (대구선)\n" +
+            path("DownData_13.txt") + ":0:0: error: a folder stands where the file should be\n" +
+            path("UpData_20.txt") + ":1:6: warning: train 0101 stops at no station\n" +
+            path("UpData_20.txt") +
+            ":3:6: error: field of 2 characters; a field is four characters or empty\n" +
+            path("DownData_29.txt") +
+            ":5:1: error: no \"=\" ends the data; the reader stops at the end of the "
+            "file\n"
+            "checked 54 of 56 timetable files: 4 errors, 1 warning\n");
+}
+
+TEST_F(CheckFolder, AFileThatCannotBeOpened) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root from reading";
+    const auto file = folder.path() / "UpData_00.txt";
+    ASSERT_EQ(chmod(file.c_str(), 0), 0);
+    EXPECT_EQ(check({"--data", folder.path().string()}), 1);
+    EXPECT_EQ(out.str(), path("UpData_00.txt") +
+                             ":0:0: error: cannot be read: Permission denied\n"
+                             "checked 55 of 56 timetable files: 1 error, 0 warnings\n");
+}
+
+// A pipe would keep a reading waiting for a writer that never comes.
+TEST_F(CheckFolder, APipeIsNotOpened) {
+    const auto file = folder.path() / "DownData_00.txt";
+    std::filesystem::remove(file);
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    EXPECT_EQ(check({"--data", folder.path().string()}), 1);
+    EXPECT_EQ(out.str(), path("DownData_00.txt") +
+                             ":0:0: error: not a regular file\n"
+                             "checked 55 of 56 timetable files: 1 error, 0 warnings\n");
+}
+
+TEST_F(CheckFolder, MissingFolderAndAFileInsteadOfAFolder) {
+    const std::string missing = (folder.path() / "nowhere").string();
+    EXPECT_EQ(check({"--data", missing}), 1);
+    EXPECT_EQ(out.str(), missing +
+                             ":0:0: error: the timetable folder does not exist\n"
+                             "checked 0 of 56 timetable files: 1 error, 0 warnings\n");
+    EXPECT_EQ(check({"--data", path("UpData_00.txt")}), 1);
+    EXPECT_EQ(out.str(), path("UpData_00.txt") +
+                             ":0:0: error: not a folder\n"
+                             "checked 0 of 56 timetable files: 1 error, 0 warnings\n");
+}
+
+TEST_F(CheckFolder, UsageErrors) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--data"}, "tavimo-cli: option --data needs a value\n"},
+        {{"--data", ""}, "tavimo-cli: --data needs a folder\n"},
+        {{"--from", "서울"}, "tavimo-cli: unknown option --from for check\n"},
+        {{"extra"}, "tavimo-cli: unexpected argument 'extra'\n"},
+    };
+    for (const auto& [args, message] : cases) {
+        SCOPED_TRACE(message);
+        EXPECT_EQ(check(args), 2);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(err.str().substr(0, message.size()), message);
+        EXPECT_NE(err.str().find("tavimo-cli check [--data DIR]"), std::string::npos);
+    }
+}
+
+TEST(CheckSampleSet, TheBundledTimetablesAreClean) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::vector<std::string> args = {"check", "--data", TAVIMO_SAMPLE_TIMEDATA};
+    EXPECT_EQ(cli::run(args, out, err), 0) << out.str();
+    EXPECT_EQ(out.str(), "checked 56 of 56 timetable files: 0 errors, 0 warnings\n");
+}
+
+}  // namespace
+}  // namespace tavimo::check
