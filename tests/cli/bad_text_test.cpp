@@ -51,6 +51,10 @@ const TextCase kTexts[] = {
     {"MegabyteAfterAName", u"가평", megabyte(u"남춘천")},
 };
 
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class StationText : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(StationText, FindsNoLineAndKeepsTheText) {

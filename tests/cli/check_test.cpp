@@ -151,6 +151,10 @@ const FileCase kFileCases[] = {
      "0000\t0002/\n0000\t0101/\n0089\t1100/\n0051\t1130/\n0052\t1140/\n=\n", ""},
 };
 
+void PrintTo(const FileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CheckFile : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(CheckFile, ReportsEveryProblemWithItsPosition) {

@@ -97,7 +97,7 @@ const BadCase kCases[] = {
      [](const TempFolder& folder, FakeForm& form) {
          form.timetableFolder = folder.path() / "nowhere";
      },
-     kNothingRead, kHeader, ""},
+     kNothingRead, kHeader, "0:0: error: the timetable folder does not exist\n"},
     {"MissingFile", [](const TempFolder&, FakeForm&) {}, kNothingRead, kHeader,
      "0:0: error: missing: the Down timetable of line 13 (경춘선)\n"},
     {"FolderWhereTheFileShouldBe",
@@ -244,19 +244,26 @@ TEST_P(BadInput, OneDefinedOutcomeAndNothingWritten) {
 TEST_P(BadInput, CheckFlagsItWithLineAndColumn) {
     const BadCase& c = GetParam();
     c.setUp(folder, form);
-    if (form.timetableFolder != folder.path())
-        GTEST_SKIP() << "no folder to check";
     std::ostringstream out;
-    check::checkFolder(folder.path(), out);
-    // Only the line's own file; the other 55 are missing from this folder.
-    const std::string prefix = (folder.path() / kFile).string() + ":";
+    check::checkFolder(form.timetableFolder, out);
+    // Only the folder and the line's own file; the other 55 files are missing here.
+    const std::vector<std::string> prefixes = {form.timetableFolder.string() + ":",
+                                               (form.timetableFolder / kFile).string() + ":"};
     std::istringstream lines(out.str());
     std::string ours;
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind(prefix, 0) == 0 && line.find(": error: ") != std::string::npos)
-            ours += line.substr(prefix.size()) + "\n";
+        if (line.find(": error: ") == std::string::npos)
+            continue;
+        for (const std::string& prefix : prefixes) {
+            if (line.rfind(prefix, 0) == 0)
+                ours += line.substr(prefix.size()) + "\n";
+        }
     }
     EXPECT_EQ(ours, c.checked);
+}
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Timetable, BadInput, ::testing::ValuesIn(kCases),
