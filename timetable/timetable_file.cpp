@@ -60,12 +60,14 @@ bool openTimetableFile(TimetableFile& file, const std::filesystem::path& folder,
 }
 
 bool readTimetableFile(TimetableFile& file, TimetableGrid& grid, MessageBoxOwner& messages) {
-    grid.fill(kEmptyCell);
     if (!file.isOpen()) {
+        grid.fill(kEmptyCell);
         messages.showMessage(u"Read Data File Error", std::nullopt);
         return false;
     }
-    TimetableParser parser(grid);
+    // Every cell the file does not fill becomes "9999" when the parser finishes, so the grid
+    // ends as if it had been reset first, without writing each filled cell twice.
+    TimetableParser parser(grid, UnfilledCells::NoStop);
     std::array<char, 64 * 1024> buffer;
     bool failed = false;
     while (!parser.done()) {

@@ -1,9 +1,13 @@
 #include "timetable/timetable_parser.h"
 
+#include <bit>
+#include <cstring>
+#include <type_traits>
+
 namespace tavimo {
 
 // One character of the file, after the text-mode translation of CR LF into LF.
-void TimetableParser::character(char16_t ch) {
+inline void TimetableParser::character(char16_t ch) {
     if (skipNext_) {  // the character right after a "/" (the line break) is discarded
         skipNext_ = false;
         return;
@@ -16,11 +20,15 @@ void TimetableParser::character(char16_t ch) {
             if (afterCharacter_) {
                 afterCharacter_ = false;  // the tab only ends the field before it
             } else {
-                for (char16_t nine : kNoStop) append(nine);  // an empty field
+                for (char16_t nine : kNoStop)
+                    append(nine);  // an empty field
             }
             return;
         case u'/':
-            if (row_ < kGridRows) ++row_;
+            if (row_ < kGridRows) {
+                widths_[static_cast<std::size_t>(row_)] = static_cast<std::uint8_t>(column_);
+                ++row_;
+            }
             column_ = 0;
             length_ = 0;
             skipNext_ = true;
@@ -34,23 +42,74 @@ void TimetableParser::character(char16_t ch) {
 
 // The cell buffer takes one character at a time and is stored at every fourth, so a short
 // field runs on into the next cell and the buffer never holds more than four characters.
-// Cells past the grid's last row or column are dropped.
-void TimetableParser::append(char16_t ch) {
+inline void TimetableParser::append(char16_t ch) {
     cell_[length_++] = ch;
-    if (length_ < 4) return;
-    if (row_ < kGridRows && column_ < kGridColumns) {
-        grid_.at(row_, column_) = Cell{{cell_[0], cell_[1], cell_[2], cell_[3]}};
-    }
-    if (column_ < kGridColumns) ++column_;
+    if (length_ < 4)
+        return;
+    store(Cell{{cell_[0], cell_[1], cell_[2], cell_[3]}});
     length_ = 0;
 }
 
+// Cells past the grid's last row or column are dropped.
+inline void TimetableParser::store(const Cell& cell) {
+    if (row_ < kGridRows && column_ < kGridColumns)
+        grid_.at(row_, column_) = cell;
+    if (column_ < kGridColumns)
+        ++column_;
+}
+
+// The common fields in one step each, with the state in registers: four digits and a tab, or
+// a lone tab (an empty field). Each reads exactly as its characters would one at a time, so
+// it is taken only with an empty cell buffer, no character to discard and a cell of the grid
+// to store into. Four characters are appended and stored as one cell, and the tab after them
+// only ends the field, leaving afterCharacter clear; a tab with afterCharacter clear appends
+// "9999", one whole cell. Eight bytes are looked at for each step, so the last few bytes of a
+// piece are left to the general path.
+std::size_t TimetableParser::commonFields(const char* p, std::size_t i, std::size_t n) {
+    static_assert(sizeof(Cell) == 8 && std::is_trivially_copyable_v<Cell>);
+    if constexpr (std::endian::native != std::endian::little) {
+        return i;
+    }
+    if (row_ >= kGridRows)
+        return i;
+    Cell* const row = &grid_.at(row_, 0);
+    int column = column_;
+    bool afterCharacter = afterCharacter_;
+    while (column < kGridColumns && n - i >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        // Bytes 0 to 3 become their digit values and a tab in byte 4 becomes 0; any other
+        // byte leaves a bit in `bad`. Adding 6 carries into a high nibble only above 9.
+        const std::uint64_t t = word ^ 0x0000000930303030u;
+        const std::uint64_t bad = (t & 0x000000FFF0F0F0F0u) | ((t + 0x06060606u) & 0xF0F0F0F0u);
+        if (bad == 0) {
+            std::uint64_t wide = word & 0xFFFFFFFFu;
+            wide = (wide | wide << 16) & 0x0000FFFF0000FFFFu;
+            wide = (wide | wide << 8) & 0x00FF00FF00FF00FFu;
+            std::memcpy(&row[column], &wide, sizeof wide);
+            ++column;
+            afterCharacter = false;
+            i += 5;
+        } else if ((word & 0xFFu) == '\t' && !afterCharacter) {
+            row[column] = kEmptyCell;
+            ++column;
+            i += 1;
+        } else {
+            break;
+        }
+    }
+    column_ = column;
+    afterCharacter_ = afterCharacter;
+    return i;
+}
+
 bool TimetableParser::feed(std::string_view bytes) {
+    const char* const p = bytes.data();
     std::size_t i = 0;
     const std::size_t n = bytes.size();
     if (pendingCarriageReturn_ && n > 0) {
         pendingCarriageReturn_ = false;
-        if (bytes[0] == '\n') {
+        if (p[0] == '\n') {
             ++i;
             character(u'\n');
         } else {
@@ -58,13 +117,19 @@ bool TimetableParser::feed(std::string_view bytes) {
         }
     }
     while (!done_ && i < n) {
-        const auto byte = static_cast<unsigned char>(bytes[i++]);
+        if (length_ == 0 && !skipNext_) {
+            i = commonFields(p, i, n);
+        }
+        if (i == n)
+            break;
+
+        const auto byte = static_cast<unsigned char>(p[i++]);
         if (byte == '\r') {
             if (i == n) {
                 pendingCarriageReturn_ = true;  // decided by the next piece
                 break;
             }
-            if (bytes[i] == '\n') {
+            if (p[i] == '\n') {
                 ++i;
                 character(u'\n');
                 continue;
@@ -80,11 +145,39 @@ bool TimetableParser::finish() {
         pendingCarriageReturn_ = false;
         character(u'\r');
     }
+    if (!finished_) {
+        finished_ = true;
+        if (unfilled_ == UnfilledCells::NoStop)
+            fillUnfilled();
+    }
     return done_;
+}
+
+void TimetableParser::fillUnfilled() {
+    if (row_ < kGridRows)
+        widths_[static_cast<std::size_t>(row_)] = static_cast<std::uint8_t>(column_);
+    static const auto kEmptyRow = [] {
+        std::array<Cell, kGridColumns> cells;
+        cells.fill(kEmptyCell);
+        return cells;
+    }();
+    for (int r = 0; r < kGridRows; ++r) {
+        const int from = r <= row_ ? widths_[static_cast<std::size_t>(r)] : 0;
+        if (from < kGridColumns) {
+            std::memcpy(&grid_.at(r, from), &kEmptyRow[static_cast<std::size_t>(from)],
+                        static_cast<std::size_t>(kGridColumns - from) * sizeof(Cell));
+        }
+    }
 }
 
 bool parseTimetable(std::string_view bytes, TimetableGrid& grid) {
     TimetableParser parser(grid);
+    parser.feed(bytes);
+    return parser.finish();
+}
+
+bool readTimetable(std::string_view bytes, TimetableGrid& grid) {
+    TimetableParser parser(grid, UnfilledCells::NoStop);
     parser.feed(bytes);
     return parser.finish();
 }

@@ -2,15 +2,24 @@
 // The character rules of a timetable file, as a parser that takes the bytes in pieces so that
 // a reading never has to hold a whole (possibly huge) file in memory.
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "timetable/timetable_grid.h"
 
 namespace tavimo {
 
+// What becomes of the cells that the bytes do not fill.
+enum class UnfilledCells {
+    Kept,    // they keep what the grid held
+    NoStop,  // they are "9999" once the parser is finished, as after a fresh reading
+};
+
 class TimetableParser {
-public:
-    explicit TimetableParser(TimetableGrid& grid) : grid_(grid) {}
+  public:
+    explicit TimetableParser(TimetableGrid& grid, UnfilledCells unfilled = UnfilledCells::Kept)
+        : grid_(grid), unfilled_(unfilled) {}
 
     // Takes the next piece of the file's bytes. Returns true once the "=" that ends the data
     // has been read; nothing after it is looked at, and further calls do nothing.
@@ -22,11 +31,15 @@ public:
 
     bool done() const { return done_; }
 
-private:
+  private:
+    std::size_t commonFields(const char* p, std::size_t i, std::size_t n);
     void character(char16_t ch);
     void append(char16_t ch);
+    void store(const Cell& cell);
+    void fillUnfilled();
 
     TimetableGrid& grid_;
+    UnfilledCells unfilled_;
     char16_t cell_[4] = {};
     int length_ = 0;
     int row_ = 0;
@@ -35,10 +48,18 @@ private:
     bool skipNext_ = false;
     bool pendingCarriageReturn_ = false;
     bool done_ = false;
+    bool finished_ = false;
+    // Cells are stored left to right along a row, so each row's filled cells are the columns
+    // before its width.
+    std::array<std::uint8_t, kGridRows> widths_ = {};
 };
 
 // The whole of `bytes` as one file: fills cells of `grid` on top of what it holds (the file
 // reader resets the grid first). Returns whether the "=" that ends the data was read.
 bool parseTimetable(std::string_view bytes, TimetableGrid& grid);
+
+// The whole of `bytes` as one fresh reading: the same as setting every cell to "9999" and then
+// parseTimetable, without writing any cell twice.
+bool readTimetable(std::string_view bytes, TimetableGrid& grid);
 
 }  // namespace tavimo
