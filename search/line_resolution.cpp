@@ -6,29 +6,41 @@
 namespace tavimo {
 namespace {
 
-// One pass: from every stop row of `outer`, the first later stop row (or the row itself) named
-// `inner` decides; a bit is set when that row lies on the same line.
-std::uint32_t pass(std::u16string_view outer, std::u16string_view inner) {
-    const auto rows = lineStationTable();
-    std::uint32_t mask = 0;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (isHeaderRow(rows[i]) || rows[i].stationName != outer)
-            continue;
-        for (std::size_t j = i; j < rows.size(); ++j) {
-            if (isHeaderRow(rows[j]) || rows[j].stationName != inner)
-                continue;
-            if (rows[j].line == rows[i].line)
-                mask |= std::uint32_t{1} << rows[i].line;
-            break;
-        }
+// Whether the first stop row named `inner` from row i on (row i included) lies on line(i).
+// A line's rows are contiguous, so once the scan leaves line(i) the first match could only lie
+// on another line: the scan may end there.
+bool reachesOnSameLine(std::span<const LineStationRow> rows, std::size_t i,
+                       std::u16string_view inner) {
+    for (std::size_t j = i; j < rows.size() && rows[j].line == rows[i].line; ++j) {
+        if (!isHeaderRow(rows[j]) && rows[j].stationName == inner)
+            return true;
     }
-    return mask;
+    return false;
 }
 
 }  // namespace
 
+// Both passes in one walk of the table: a stop row named `departure` starts the Down pass's
+// scan for `arrival`, a stop row named `arrival` the Up pass's scan for `departure`.
 LineMasks findLines(std::u16string_view departure, std::u16string_view arrival) {
-    return {.up = pass(arrival, departure), .down = pass(departure, arrival)};
+    const auto rows = lineStationTable();
+    LineMasks masks;
+    if (departure.empty() || arrival.empty())
+        return masks;  // no row has an empty name
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::u16string_view name = rows[i].stationName;
+        // Most rows differ from both texts in length or first unit; test that cheaply first.
+        const bool maybeDeparture = name.size() == departure.size() && name[0] == departure[0];
+        const bool maybeArrival = name.size() == arrival.size() && name[0] == arrival[0];
+        if (!(maybeDeparture | maybeArrival) || isHeaderRow(rows[i]))
+            continue;
+        const std::uint32_t bit = std::uint32_t{1} << rows[i].line;
+        if (maybeDeparture && name == departure && reachesOnSameLine(rows, i, arrival))
+            masks.down |= bit;
+        if (maybeArrival && name == arrival && reachesOnSameLine(rows, i, departure))
+            masks.up |= bit;
+    }
+    return masks;
 }
 
 void resolveLines(SearchForm& form) {

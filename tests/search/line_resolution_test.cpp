@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <map>
+#include <set>
 
 #include "app/text.h"
+#include "catalogue/line_station_table.h"
 #include "tests/support/fake_form.h"
 
 namespace tavimo {
@@ -94,6 +97,50 @@ TEST(StationConversion, FirstRowInTableOrderDecides) {
         codesToNames(departure, arrival);
         EXPECT_EQ(toUtf8(departure), c.back);
         EXPECT_EQ(toUtf8(arrival), c.back);
+    }
+}
+
+// The resolution as a plain reading of its rule: from every stop row of `outer`, scan the rest
+// of the table for the first stop row of `inner`; a bit when that row lies on the same line.
+std::uint32_t fullScanPass(std::u16string_view outer, std::u16string_view inner) {
+    const auto rows = lineStationTable();
+    std::uint32_t mask = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (isHeaderRow(rows[i]) || rows[i].stationName != outer)
+            continue;
+        for (std::size_t j = i; j < rows.size(); ++j) {
+            if (isHeaderRow(rows[j]) || rows[j].stationName != inner)
+                continue;
+            if (rows[j].line == rows[i].line)
+                mask |= std::uint32_t{1} << rows[i].line;
+            break;
+        }
+    }
+    return mask;
+}
+
+TEST(FindLines, AgreesWithTheFullTableScan) {
+    // Every station on three lines or more (where the scans differ most), every ninth of the
+    // rest, a line name and texts that match nothing, each pair both ways.
+    std::map<std::u16string_view, std::set<int>> lines;
+    for (const LineStationRow& row : lineStationTable()) {
+        if (!isHeaderRow(row))
+            lines[row.stationName].insert(row.line);
+    }
+    std::vector<std::u16string> names = {u"경부선", u"", u"서울 ", u"없는역", u"0003"};
+    int k = 0;
+    for (const auto& [name, on] : lines) {
+        if (on.size() > 2 || k++ % 9 == 0)
+            names.emplace_back(name);
+    }
+    for (const std::u16string& departure : names) {
+        for (const std::u16string& arrival : names) {
+            const LineMasks masks = findLines(departure, arrival);
+            ASSERT_EQ(masks.down, fullScanPass(departure, arrival))
+                << toUtf8(departure) << " -> " << toUtf8(arrival);
+            ASSERT_EQ(masks.up, fullScanPass(arrival, departure))
+                << toUtf8(departure) << " -> " << toUtf8(arrival);
+        }
     }
 }
 
