@@ -93,7 +93,7 @@ struct TimetableChecker::State {
     std::vector<Problem> problems;
     TimetableGrid fields;
     std::bitset<kCellCount> present;  // a four-character field stands in the cell
-    std::vector<Position> where;  // of the present cells, grown as the file goes
+    std::vector<Position> where;      // of the present cells, grown as the file goes
 
     // Where the next byte stands.
     Position at{1, 1};
@@ -222,8 +222,14 @@ void TimetableChecker::State::endField(char16_t ending, Position p) {
         return;  // an empty field reads as "9999"
     }
     if (n != 4) {
-        error(fieldAt, "field of " + std::to_string(n) + " character" + (n == 1 ? "" : "s") +
-                           "; a field is four characters or empty");
+        std::string message = "field of " + std::to_string(n) + " character" + (n == 1 ? "" : "s") +
+                              "; a field is four characters or empty";
+        // Editors that save "UTF-8 with BOM" put three bytes before the first field.
+        const bool byteOrderMark = fieldAt.line == 1 && fieldAt.column == 1 && n >= 3 &&
+                                   buffer[0] == 0xEF && buffer[1] == 0xBB && buffer[2] == 0xBF;
+        if (byteOrderMark)
+            message += " (the file begins with a UTF-8 byte order mark)";
+        error(fieldAt, message);
         return;
     }
     // Column 0 is compared with the station codes on every line, the time cells with the

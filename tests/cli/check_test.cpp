@@ -63,6 +63,10 @@ const FileCase kFileCases[] = {
      "1:6: warning: train 0101 stops at only one station\n"
      "1:11: warning: train 0102 stops at no station\n"
      "3:11: error: field of 2 characters; a field is four characters or empty\n"},
+    {"ByteOrderMark", 13, Direction::Down,
+     "\xEF\xBB\xBF" + kHead + "0150\t0810\t0900/\n0152\t0835\t0930/\n=\n",
+     "1:1: error: field of 7 characters; a field is four characters or empty (the file begins "
+     "with a UTF-8 byte order mark)\n"},
     {"LineWithoutSlash", 13, Direction::Down, kHead + "0150\t0810\t0900\n0152\t0835\t0930/\n=\n",
      "3:15: error: line does not end with \"/\"; the reader takes this line break as a "
      "character of the field it is in\n"},
