@@ -1,11 +1,20 @@
 #include "timetable/timetable_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <system_error>
 
 #include "timetable/timetable_parser.h"
+
+#if __has_include(<stdio_ext.h>)
+#include <stdio_ext.h>
+#define TAVIMO_HAVE_STDIO_EXT 1
+#else
+#define TAVIMO_HAVE_STDIO_EXT 0
+#endif
 
 namespace tavimo {
 
@@ -59,6 +68,40 @@ bool openTimetableFile(TimetableFile& file, const std::filesystem::path& folder,
     return true;
 }
 
+namespace {
+
+// Hands the bytes of `file` to `take` piece by piece until it returns true or the file ends.
+// Returns false on a read error. A stream without a buffer yet holds no bytes of its own, so
+// its descriptor is read directly, sparing the buffer and the fstat that sizes it.
+template <typename Take>
+bool readPieces(std::FILE* file, std::array<char, 64 * 1024>& buffer, Take&& take) {
+#if TAVIMO_HAVE_STDIO_EXT
+    const int fd = __fbufsize(file) == 0 ? fileno(file) : -1;
+#else
+    const int fd = -1;
+#endif
+    if (fd >= 0) {
+        for (;;) {
+            const ssize_t got = read(fd, buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return false;
+            if (got == 0 || take(std::string_view(buffer.data(), static_cast<std::size_t>(got))))
+                return true;
+        }
+    }
+    for (;;) {
+        const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file);
+        if (got > 0 && take(std::string_view(buffer.data(), got)))
+            return true;
+        if (got < buffer.size())
+            return std::ferror(file) == 0;
+    }
+}
+
+}  // namespace
+
 bool readTimetableFile(TimetableFile& file, TimetableGrid& grid, MessageBoxOwner& messages) {
     if (!file.isOpen()) {
         grid.fill(kEmptyCell);
@@ -69,16 +112,8 @@ bool readTimetableFile(TimetableFile& file, TimetableGrid& grid, MessageBoxOwner
     // ends as if it had been reset first, without writing each filled cell twice.
     TimetableParser parser(grid, UnfilledCells::NoStop);
     std::array<char, 64 * 1024> buffer;
-    bool failed = false;
-    while (!parser.done()) {
-        const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file.get());
-        if (got > 0)
-            parser.feed(std::string_view(buffer.data(), got));
-        if (got < buffer.size()) {
-            failed = std::ferror(file.get()) != 0;
-            break;
-        }
-    }
+    const bool failed = !readPieces(
+        file.get(), buffer, [&parser](std::string_view piece) { return parser.feed(piece); });
     parser.finish();
     file.reset();
     if (failed) {

@@ -156,17 +156,13 @@ bool TimetableParser::finish() {
 void TimetableParser::fillUnfilled() {
     if (row_ < kGridRows)
         widths_[static_cast<std::size_t>(row_)] = static_cast<std::uint8_t>(column_);
-    static const auto kEmptyRow = [] {
-        std::array<Cell, kGridColumns> cells;
-        cells.fill(kEmptyCell);
-        return cells;
-    }();
+    std::uint64_t noStop;
+    std::memcpy(&noStop, &kEmptyCell, sizeof noStop);
     for (int r = 0; r < kGridRows; ++r) {
         const int from = r <= row_ ? widths_[static_cast<std::size_t>(r)] : 0;
-        if (from < kGridColumns) {
-            std::memcpy(&grid_.at(r, from), &kEmptyRow[static_cast<std::size_t>(from)],
-                        static_cast<std::size_t>(kGridColumns - from) * sizeof(Cell));
-        }
+        Cell* const cells = &grid_.at(r, 0);
+        for (int c = from; c < kGridColumns; ++c)
+            std::memcpy(&cells[c], &noStop, sizeof noStop);
     }
 }
 
