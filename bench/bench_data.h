@@ -1,0 +1,86 @@
+#pragma once
+// What the benchmarks run on: the catalogue's station names, a synthetic full timetable set,
+// and which files a look-up really works on a given set.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/plain_form.h"
+#include "timetable/timetable_file.h"
+
+namespace tavimo::bench {
+
+// Every distinct stop name of the line station table, in the order it first appears.
+std::vector<std::u16string_view> catalogueStationNames();
+
+// Writes UpData_NN.txt and DownData_NN.txt for every line into `folder`: 98 station rows (the
+// line's stops in the file's direction, then codes no station has) by 99 trains, CR LF
+// line breaks, mostly four-digit times with some empty and "9999" fields.
+void writeFullSet(const std::filesystem::path& folder);
+
+struct WorkedFile {
+    int line;
+    Direction direction;
+    std::filesystem::path path;
+    std::uintmax_t bytes;
+};
+
+// The files a look-up from `departure` to `arrival` reads, in the order it reads them: it stops
+// at a file that cannot be read (not counted) or one that lacks either station (counted).
+class DataSetIndex {
+  public:
+    explicit DataSetIndex(std::filesystem::path folder);
+
+    std::vector<WorkedFile> filesWorked(std::u16string_view departure,
+                                        std::u16string_view arrival) const;
+    const std::filesystem::path& folder() const { return folder_; }
+
+  private:
+    struct FileInfo {
+        bool readable = false;
+        std::filesystem::path path;
+        std::uintmax_t bytes = 0;
+        std::vector<std::u16string> codes;  // column 0 of every row
+    };
+    const FileInfo& info(int line, Direction direction) const;
+
+    std::filesystem::path folder_;
+    std::vector<FileInfo> files_;  // 2 per line number 0..31, Up first
+};
+
+struct StationPair {
+    std::u16string departure;
+    std::u16string arrival;
+    std::vector<WorkedFile> files;
+    std::uintmax_t totalBytes() const;
+};
+
+// The pair of catalogue stations whose look-up works the most files on the set; among equals
+// the one that reads the most bytes, then the first in catalogue order.
+StationPair worstPair(const DataSetIndex& index, const std::vector<std::u16string_view>& names);
+
+StationPair pairOn(const DataSetIndex& index, std::u16string_view departure,
+                   std::u16string_view arrival);
+
+// A form for timing look-ups: messages are counted, not kept; every header line appended
+// marks one file read.
+class BenchForm : public PlainForm {
+  public:
+    BenchForm();
+    void showMessage(std::u16string_view, std::optional<std::u16string_view>) override {
+        ++messageCount;
+    }
+    void appendResultLine(std::u16string_view line) override;
+
+    // Types the pair into the edits, with class "all" and start time 00:00 so that every
+    // train of a file is looked at.
+    void prepare(std::u16string_view departure, std::u16string_view arrival);
+
+    int messageCount = 0;
+    int filesRead = 0;
+};
+
+}  // namespace tavimo::bench

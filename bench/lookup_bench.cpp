@@ -1,0 +1,459 @@
+// tavimo_bench: the look-up against the cost of merely reading its files, the reader per file,
+// line resolution over every station pair, the command-line tool as a process, and start-up
+// of the desktop application against a minimal Qt window. Prints one table.
+//
+//   tavimo_bench [--data DIR] [--cli PATH] [--app PATH] [--window PATH] [--harness PATH]
+//                [--runs N] [--details] [--skip-processes] [benchmark options]
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <random>
+
+#include "app/text.h"
+#include "bench/bench_data.h"
+#include "bench/process_run.h"
+#include "search/line_resolution.h"
+#include "search/train_search.h"
+#include "timetable/timetable_parser.h"
+
+namespace tavimo::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    std::filesystem::path sample = TAVIMO_BENCH_SAMPLE_DIR;
+    std::string cli = TAVIMO_BENCH_CLI;
+    std::string app = TAVIMO_BENCH_APP;
+    std::string window = TAVIMO_BENCH_WINDOW;
+    std::string harness = TAVIMO_BENCH_HARNESS;
+    int runs = 20;
+    bool details = false;
+    bool processes = true;
+};
+
+// Per-iteration times of the last run of each case, in nanoseconds.
+std::map<std::string, std::vector<double>> gSamples;
+
+template <typename Op>
+void timed(benchmark::State& state, std::vector<double>& samples, Op&& op) {
+    samples.clear();  // only the final, longest run of a case is kept
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        op();
+        const auto end = Clock::now();
+        const double seconds = std::chrono::duration<double>(end - start).count();
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds * 1e9);
+    }
+}
+
+class SilentOwner : public MessageBoxOwner {
+  public:
+    void showMessage(std::u16string_view, std::optional<std::u16string_view>) override {}
+};
+
+// A form for resolveLines alone: its message is counted, nothing else happens.
+class ResolveForm : public BenchForm {};
+
+// The floor: the bytes of the files, through the system's plainest calls, into one buffer.
+std::size_t readBytes(const std::vector<std::string>& paths, std::vector<char>& buffer) {
+    std::size_t total = 0;
+    for (const std::string& path : paths) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        ssize_t got;
+        while ((got = read(fd, buffer.data(), buffer.size())) > 0)
+            total += static_cast<std::size_t>(got);
+        close(fd);
+    }
+    return total;
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct DataSet {
+    std::string label;  // "sample", "full"
+    std::unique_ptr<DataSetIndex> index;
+    StationPair worst;
+    std::vector<WorkedFile> readable;  // every file of the set that reads
+};
+
+DataSet loadDataSet(const std::string& label, const std::filesystem::path& folder,
+                    const std::vector<std::u16string_view>& names) {
+    DataSet set;
+    set.label = label;
+    set.index = std::make_unique<DataSetIndex>(folder);
+    set.worst = worstPair(*set.index, names);
+    for (int line = 0; line < 32; ++line) {
+        for (const Direction direction : {Direction::Up, Direction::Down}) {
+            const auto name = timetableFileName(line, direction);
+            if (!name)
+                continue;
+            const std::filesystem::path path = folder / *name;
+            std::error_code error;
+            if (std::filesystem::is_regular_file(path, error))
+                set.readable.push_back({line, direction, path, std::filesystem::file_size(path)});
+        }
+    }
+    return set;
+}
+
+void registerDataSetCases(const DataSet& set, const std::u16string_view typicalFrom,
+                          const std::u16string_view typicalTo) {
+    const std::string suffix = "/" + set.label;
+    std::vector<std::string> worstPaths;
+    for (const WorkedFile& file : set.worst.files)
+        worstPaths.push_back(file.path.string());
+
+    // The floor and the worst-case look-up take turns, one query each, so that both see the
+    // same machine: their ratio does not drift with whatever else the machine is doing.
+    benchmark::RegisterBenchmark(("floor+lookup-worst" + suffix).c_str(), [worstPaths, suffix,
+                                                                           &set](
+                                                                              benchmark::State& s) {
+        std::vector<char> buffer(256 * 1024);
+        auto form = std::make_unique<BenchForm>();
+        form->timetableFolder = set.index->folder();
+        std::vector<double>& floor = gSamples["floor" + suffix];
+        std::vector<double>& lookup = gSamples["lookup-worst" + suffix];
+        floor.clear();
+        lookup.clear();
+        for (auto _ : s) {
+            const auto start = Clock::now();
+            benchmark::DoNotOptimize(readBytes(worstPaths, buffer));
+            const auto middle = Clock::now();
+            form->prepare(set.worst.departure, set.worst.arrival);
+            runSearch(*form);
+            const auto end = Clock::now();
+            floor.push_back(std::chrono::duration<double, std::nano>(middle - start).count());
+            lookup.push_back(std::chrono::duration<double, std::nano>(end - middle).count());
+            s.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        }
+    })->UseManualTime();
+
+    if (!typicalFrom.empty()) {
+        const std::u16string dep(typicalFrom);
+        const std::u16string arr(typicalTo);
+        const std::string name = "lookup-typical" + suffix;
+        const std::filesystem::path folder = set.index->folder();
+        benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& s) {
+            auto form = std::make_unique<BenchForm>();
+            form->timetableFolder = folder;
+            timed(s, gSamples[name], [&] {
+                form->prepare(dep, arr);
+                runSearch(*form);
+            });
+        })->UseManualTime();
+    }
+
+    const std::vector<WorkedFile> files = set.readable;
+    if (files.empty())
+        return;
+    benchmark::RegisterBenchmark(("reader" + suffix).c_str(), [files, suffix](benchmark::State& s) {
+        auto grid = std::make_unique<TimetableGrid>();
+        SilentOwner silent;
+        TimetableFile file;
+        const std::filesystem::path folder = files.front().path.parent_path();
+        std::size_t next = 0;
+        timed(s, gSamples["reader" + suffix], [&] {
+            const WorkedFile& f = files[next++ % files.size()];
+            openTimetableFile(file, folder, f.line, f.direction, silent);
+            benchmark::DoNotOptimize(readTimetableFile(file, *grid, silent));
+        });
+    })->UseManualTime();
+
+    std::vector<std::string> contents;
+    for (const WorkedFile& f : files)
+        contents.push_back(fileBytes(f.path));
+    benchmark::RegisterBenchmark(("parser" + suffix).c_str(), [contents,
+                                                               suffix](benchmark::State& s) {
+        auto grid = std::make_unique<TimetableGrid>();
+        std::size_t next = 0;
+        timed(s, gSamples["parser" + suffix], [&] {
+            benchmark::DoNotOptimize(readTimetable(contents[next++ % contents.size()], *grid));
+        });
+    })->UseManualTime();
+}
+
+void registerResolutionCases(const std::vector<std::u16string_view>& names) {
+    std::vector<std::pair<std::u16string, std::u16string>> pairs;
+    for (const auto a : names) {
+        for (const auto b : names)
+            pairs.emplace_back(a, b);
+    }
+    benchmark::RegisterBenchmark("findLines/pair", [pairs](benchmark::State& s) {
+        std::size_t next = 0;
+        timed(s, gSamples["findLines/pair"], [&] {
+            const auto& p = pairs[next++ % pairs.size()];
+            benchmark::DoNotOptimize(findLines(p.first, p.second));
+        });
+    })->UseManualTime();
+    benchmark::RegisterBenchmark("resolveLines/all-pairs",
+                                 [pairs](benchmark::State& s) {
+                                     auto form = std::make_unique<ResolveForm>();
+                                     timed(s, gSamples["resolveLines/all-pairs"], [&] {
+                                         for (const auto& p : pairs) {
+                                             form->departureName = p.first;
+                                             form->arrivalName = p.second;
+                                             resolveLines(*form);
+                                             benchmark::DoNotOptimize(form->downLineMask);
+                                         }
+                                     });
+                                 })
+        ->UseManualTime()
+        ->MinTime(2.0);
+}
+
+// Silences Google Benchmark's own report unless --details asks for it.
+class QuietReporter : public benchmark::BenchmarkReporter {
+  public:
+    bool ReportContext(const Context&) override { return true; }
+    void ReportRuns(const std::vector<Run>&) override {}
+};
+
+std::string utf8(std::u16string_view text) {
+    return toUtf8(text);
+}
+
+std::string timeText(double ns) {
+    char out[32];
+    if (ns >= 1e9)
+        std::snprintf(out, sizeof out, "%.2f s", ns / 1e9);
+    else if (ns >= 1e6)
+        std::snprintf(out, sizeof out, "%.2f ms", ns / 1e6);
+    else
+        std::snprintf(out, sizeof out, "%.1f us", ns / 1e3);
+    return out;
+}
+
+void row(const std::string& label, const std::string& key, bool withQ99) {
+    const auto found = gSamples.find(key);
+    if (found == gSamples.end() || found->second.empty()) {
+        std::printf("  %-44s %12s\n", label.c_str(), "not run");
+        return;
+    }
+    const std::vector<double>& s = found->second;
+    std::printf("  %-44s %12s", label.c_str(), timeText(quantile(s, 0.5)).c_str());
+    if (withQ99)
+        std::printf(" %12s", timeText(quantile(s, 0.99)).c_str());
+    std::printf("   (%zu runs)\n", s.size());
+}
+
+double median(const std::string& key) {
+    const auto found = gSamples.find(key);
+    return found == gSamples.end() ? 0 : quantile(found->second, 0.5);
+}
+
+void ratioLine(const DataSet& set) {
+    const double floor = median("floor/" + set.label);
+    const double lookup = median("lookup-worst/" + set.label);
+    if (floor > 0 && lookup > 0)
+        std::printf("ratio worst-case look-up / floor: %.2f  (%s set)\n", lookup / floor,
+                    set.label.c_str());
+}
+
+void describe(const DataSet& set) {
+    std::printf("  %s set: %zu files in %s\n", set.label.c_str(), set.readable.size(),
+                set.index->folder().c_str());
+    std::printf("    worst-case look-up: %s -> %s, works %zu files, %ju bytes:",
+                utf8(set.worst.departure).c_str(), utf8(set.worst.arrival).c_str(),
+                set.worst.files.size(), set.worst.totalBytes());
+    for (const WorkedFile& f : set.worst.files)
+        std::printf(" %s", f.path.filename().c_str());
+    std::printf("\n");
+
+    // The count of files comes from the catalogue and the files' station rows; the look-up
+    // itself must agree.
+    BenchForm form;
+    form.timetableFolder = set.index->folder();
+    form.prepare(set.worst.departure, set.worst.arrival);
+    runSearch(form);
+    if (static_cast<std::size_t>(form.filesRead) != set.worst.files.size()) {
+        std::printf("    warning: the look-up itself read %d files\n", form.filesRead);
+    }
+}
+
+struct ProcessRow {
+    std::string label;
+    std::optional<ProcessSummary> summary;
+    std::string error;
+};
+
+// Through the harness, a small process of its own, so that this big one sets no floor under
+// the children's peak memory.
+ProcessRow measure(const Options& options, const std::string& label,
+                   const std::vector<std::string>& argv) {
+    ProcessRow r{label, std::nullopt, {}};
+    std::vector<std::string> command = {options.harness, "--machine", "--runs",
+                                        std::to_string(options.runs), "--"};
+    command.insert(command.end(), argv.begin(), argv.end());
+    const std::optional<std::string> out = captureOutput(command, 60.0 * options.runs, r.error);
+    if (!out)
+        return r;
+    ProcessSummary s;
+    char failure[64] = {};
+    if (std::sscanf(out->c_str(),
+                    "runs=%d failures=%d median_ms=%lf q99_ms=%lf rss_median_kb=%ld "
+                    "rss_max_kb=%ld first_failure=%63[^\n]",
+                    &s.runs, &s.failures, &s.medianWallMs, &s.q99WallMs, &s.medianPeakRssKb,
+                    &s.maxPeakRssKb, failure) != 7) {
+        r.error = "could not run " + argv.front();
+        return r;
+    }
+    if (std::string_view(failure) != "-")
+        s.firstFailure = failure;
+    r.summary = s;
+    return r;
+}
+
+void processLine(const ProcessRow& r) {
+    if (!r.summary) {
+        std::printf("  %-44s %12s   (%s)\n", r.label.c_str(), "not run", r.error.c_str());
+        return;
+    }
+    const ProcessSummary& s = *r.summary;
+    std::printf("  %-44s %12s %12s   peak RSS %.1f MiB  (%d runs", r.label.c_str(),
+                timeText(s.medianWallMs * 1e6).c_str(), timeText(s.q99WallMs * 1e6).c_str(),
+                static_cast<double>(s.medianPeakRssKb) / 1024.0, s.runs);
+    if (s.failures > 0)
+        std::printf(", %d failed: %s", s.failures, s.firstFailure.c_str());
+    std::printf(")\n");
+}
+
+int run(int argc, char** argv) {
+    Options options;
+    std::vector<char*> rest = {argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](const char* name) -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "tavimo_bench: %s needs a value\n", name);
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--data")
+            options.sample = value("--data");
+        else if (arg == "--cli")
+            options.cli = value("--cli");
+        else if (arg == "--app")
+            options.app = value("--app");
+        else if (arg == "--window")
+            options.window = value("--window");
+        else if (arg == "--harness")
+            options.harness = value("--harness");
+        else if (arg == "--runs")
+            options.runs = std::max(1, std::atoi(value("--runs").c_str()));
+        else if (arg == "--details")
+            options.details = true;
+        else if (arg == "--skip-processes")
+            options.processes = false;
+        else
+            rest.push_back(argv[i]);
+    }
+    int restCount = static_cast<int>(rest.size());
+    benchmark::Initialize(&restCount, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data()))
+        return 2;
+
+    const auto names = catalogueStationNames();
+    char pattern[] = "/tmp/tavimo-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        std::perror("tavimo_bench: temporary folder");
+        return 1;
+    }
+    const std::filesystem::path fullFolder = pattern;
+    writeFullSet(fullFolder);
+
+    const DataSet sample = loadDataSet("sample", options.sample, names);
+    const DataSet full = loadDataSet("full", fullFolder, names);
+
+    registerDataSetCases(sample, u"수원", u"대전");
+    registerDataSetCases(full, {}, {});
+    registerResolutionCases(names);
+
+    if (options.details) {
+        benchmark::RunSpecifiedBenchmarks();
+    } else {
+        QuietReporter quiet;
+        benchmark::RunSpecifiedBenchmarks(&quiet);
+    }
+
+    std::vector<ProcessRow> processes;
+    if (options.processes) {
+        processes.push_back(measure(options, "tavimo-cli: one look-up as a process",
+                                    {options.cli, "lookup", "--from", "수원", "--to", "대전",
+                                     "--at", "08:00", "--data", options.sample.string()}));
+        processes.push_back(measure(options, "start-up: minimal Qt window", {options.window}));
+        processes.push_back(
+            measure(options, "start-up: tavimo --self-test", {options.app, "--self-test"}));
+    }
+
+    std::printf("\nTavimo benchmarks\n");
+    describe(sample);
+    describe(full);
+    std::printf("    typical look-up: 수원 -> 대전, works %zu files\n",
+                sample.index->filesWorked(u"수원", u"대전").size());
+    std::printf("  station names: %zu, pairs: %zu\n\n", names.size(), names.size() * names.size());
+    std::printf("  %-44s %12s %12s\n", "case", "median", "q99");
+    for (const DataSet* set : {&sample, &full}) {
+        const std::string& l = set->label;
+        row("floor: read the worst case's files (" + l + ")", "floor/" + l, true);
+        row("worst-case look-up (" + l + ")", "lookup-worst/" + l, true);
+        if (set == &sample)
+            row("typical look-up (" + l + ")", "lookup-typical/" + l, true);
+        row("reader: open and read one file (" + l + ")", "reader/" + l, true);
+        row("parser: one file's bytes in memory (" + l + ")", "parser/" + l, true);
+    }
+    row("findLines, one pair", "findLines/pair", true);
+    row("resolveLines, every pair of names", "resolveLines/all-pairs", false);
+    for (const ProcessRow& p : processes) {
+        if (p.label.rfind("tavimo-cli", 0) == 0)
+            processLine(p);
+    }
+    std::printf("\n");
+    ratioLine(sample);
+    ratioLine(full);
+
+    std::printf("\n");
+    for (const ProcessRow& p : processes) {
+        if (p.label.rfind("start-up", 0) == 0)
+            processLine(p);
+    }
+    const auto summary = [&](std::size_t k) {
+        return k < processes.size() ? processes[k].summary : std::nullopt;
+    };
+    const auto window = summary(1);
+    const auto app = summary(2);
+    if (window && app && window->medianWallMs > 0 && window->medianPeakRssKb > 0) {
+        std::printf("ratio start-up tavimo / minimal window: %.2f  (first paint)\n",
+                    app->medianWallMs / window->medianWallMs);
+        std::printf("ratio peak RSS tavimo / minimal window: %.2f\n",
+                    static_cast<double>(app->medianPeakRssKb) /
+                        static_cast<double>(window->medianPeakRssKb));
+    }
+
+    std::error_code ignored;
+    std::filesystem::remove_all(fullFolder, ignored);
+    return 0;
+}
+
+}  // namespace
+}  // namespace tavimo::bench
+
+int main(int argc, char** argv) {
+    return tavimo::bench::run(argc, argv);
+}

@@ -1,0 +1,73 @@
+// The floor for start-up: the smallest Qt Widgets program with a form like Tavimo's (a few
+// combo boxes, edits, buttons and a list), which quits as soon as the form is first painted.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QWidget>
+
+namespace {
+
+class QuitAfterFirstPaint : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !seen_) {
+            seen_ = true;
+            // Queued, so that the paint under way completes first.
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    bool seen_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+
+    QWidget form;
+    form.setWindowTitle(QStringLiteral("Tavimo"));
+    auto* layout = new QGridLayout(&form);
+    auto* classes = new QComboBox;
+    classes->addItems({QStringLiteral("전체 (ABCD:금토일월)"), QStringLiteral("KTX"),
+                       QStringLiteral("새마을"), QStringLiteral("무궁화"),
+                       QStringLiteral("통일호")});
+    auto* hours = new QComboBox;
+    for (int h = 0; h < 24; ++h)
+        hours->addItem(QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')));
+    auto* minutes = new QComboBox;
+    for (int m = 0; m < 60; m += 10)
+        minutes->addItem(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')));
+    layout->addWidget(new QLabel(QStringLiteral("열차선택 :")), 0, 0);
+    layout->addWidget(classes, 0, 1, 1, 3);
+    layout->addWidget(new QLabel(QStringLiteral("출발시간 :")), 1, 0);
+    layout->addWidget(hours, 1, 1);
+    layout->addWidget(minutes, 1, 2);
+    layout->addWidget(new QLabel(QStringLiteral("출 발 역 :")), 2, 0);
+    layout->addWidget(new QLineEdit(QStringLiteral("수원")), 2, 1, 1, 2);
+    layout->addWidget(new QPushButton(QStringLiteral("찾기")), 2, 3);
+    layout->addWidget(new QLabel(QStringLiteral("도 착 역 :")), 3, 0);
+    layout->addWidget(new QLineEdit(QStringLiteral("대전")), 3, 1, 1, 2);
+    layout->addWidget(new QPushButton(QStringLiteral("찾기")), 3, 3);
+    layout->addWidget(new QPushButton(QStringLiteral("조회하기")), 4, 1, 1, 2);
+    auto* list = new QListWidget;
+    list->addItem(QStringLiteral("열차번호 : 출발時 : 도착時 :  열차"));
+    list->addItem(QStringLiteral("================================="));
+    layout->addWidget(list, 5, 0, 1, 4);
+
+    QuitAfterFirstPaint quitter;
+    form.installEventFilter(&quitter);
+    form.show();
+    return app.exec();
+}
