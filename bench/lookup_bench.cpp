@@ -292,31 +292,47 @@ struct ProcessRow {
     std::string error;
 };
 
+struct ProcessCase {
+    std::string label;
+    std::vector<std::string> argv;
+};
+
 // Through the harness, a small process of its own, so that this big one sets no floor under
-// the children's peak memory.
-ProcessRow measure(const Options& options, const std::string& label,
-                   const std::vector<std::string>& argv) {
-    ProcessRow r{label, std::nullopt, {}};
+// the children's peak memory. Cases measured together take turns run by run.
+std::vector<ProcessRow> measure(const Options& options, const std::vector<ProcessCase>& cases) {
+    std::vector<ProcessRow> rows;
+    for (const ProcessCase& c : cases)
+        rows.push_back({c.label, std::nullopt, {}});
     std::vector<std::string> command = {options.harness, "--machine", "--runs",
                                         std::to_string(options.runs), "--"};
-    command.insert(command.end(), argv.begin(), argv.end());
-    const std::optional<std::string> out = captureOutput(command, 60.0 * options.runs, r.error);
-    if (!out)
-        return r;
-    ProcessSummary s;
-    char failure[64] = {};
-    if (std::sscanf(out->c_str(),
-                    "runs=%d failures=%d median_ms=%lf q99_ms=%lf rss_median_kb=%ld "
-                    "rss_max_kb=%ld first_failure=%63[^\n]",
-                    &s.runs, &s.failures, &s.medianWallMs, &s.q99WallMs, &s.medianPeakRssKb,
-                    &s.maxPeakRssKb, failure) != 7) {
-        r.error = "could not run " + argv.front();
-        return r;
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        if (k > 0)
+            command.push_back("--versus");
+        command.insert(command.end(), cases[k].argv.begin(), cases[k].argv.end());
     }
-    if (std::string_view(failure) != "-")
-        s.firstFailure = failure;
-    r.summary = s;
-    return r;
+    std::string error;
+    const std::optional<std::string> out =
+        captureOutput(command, 60.0 * options.runs * static_cast<double>(cases.size()), error);
+    std::size_t at = 0;
+    for (ProcessRow& r : rows) {
+        const std::size_t end = out ? out->find('\n', at) : std::string::npos;
+        ProcessSummary s;
+        char failure[64] = {};
+        if (!out || end == std::string::npos ||
+            std::sscanf(out->substr(at, end - at).c_str(),
+                        "runs=%d failures=%d median_ms=%lf q99_ms=%lf rss_median_kb=%ld "
+                        "rss_max_kb=%ld first_failure=%63s",
+                        &s.runs, &s.failures, &s.medianWallMs, &s.q99WallMs, &s.medianPeakRssKb,
+                        &s.maxPeakRssKb, failure) != 7) {
+            r.error = error.empty() ? "the harness gave no figures" : error;
+            continue;
+        }
+        at = end + 1;
+        if (std::string_view(failure) != "-")
+            s.firstFailure = failure;
+        r.summary = s;
+    }
+    return rows;
 }
 
 void processLine(const ProcessRow& r) {
@@ -394,12 +410,18 @@ int run(int argc, char** argv) {
 
     std::vector<ProcessRow> processes;
     if (options.processes) {
-        processes.push_back(measure(options, "tavimo-cli: one look-up as a process",
-                                    {options.cli, "lookup", "--from", "수원", "--to", "대전",
-                                     "--at", "08:00", "--data", options.sample.string()}));
-        processes.push_back(measure(options, "start-up: minimal Qt window", {options.window}));
-        processes.push_back(
-            measure(options, "start-up: tavimo --self-test", {options.app, "--self-test"}));
+        processes = measure(options, {{"tavimo-cli: one look-up as a process",
+                                       {options.cli, "lookup", "--from", "수원", "--to", "대전",
+                                        "--at", "08:00", "--data", options.sample.string()}}});
+        const ProcessCase window{"start-up: minimal Qt window", {options.window}};
+        const ProcessCase app{"start-up: tavimo --self-test", {options.app, "--self-test"}};
+        if (access(options.app.c_str(), X_OK) == 0) {
+            for (ProcessRow& r : measure(options, {window, app}))
+                processes.push_back(std::move(r));
+        } else {
+            processes.push_back(measure(options, {window}).front());
+            processes.push_back({app.label, std::nullopt, options.app + " is not built"});
+        }
     }
 
     std::printf("\nTavimo benchmarks\n");

@@ -172,35 +172,53 @@ std::optional<std::string> captureOutput(const std::vector<std::string>& argv,
     return output;
 }
 
+std::optional<std::vector<ProcessSummary>> measureProcesses(
+    const std::vector<std::vector<std::string>>& programs,
+    const std::vector<std::string>& extraEnvironment, int runs, double timeoutSeconds,
+    std::string& error) {
+    for (const auto& argv : programs) {
+        if (!runProcess(argv, extraEnvironment, timeoutSeconds, error))
+            return std::nullopt;
+    }
+    std::vector<ProcessSummary> summaries(programs.size());
+    std::vector<std::vector<double>> walls(programs.size());
+    std::vector<std::vector<double>> rss(programs.size());
+    for (int i = 0; i < runs; ++i) {
+        for (std::size_t p = 0; p < programs.size(); ++p) {
+            const std::optional<ProcessRun> run =
+                runProcess(programs[p], extraEnvironment, timeoutSeconds, error);
+            if (!run)
+                return std::nullopt;
+            ProcessSummary& summary = summaries[p];
+            ++summary.runs;
+            if (run->timedOut || run->exitStatus != 0) {
+                ++summary.failures;
+                if (summary.firstFailure.empty()) {
+                    summary.firstFailure = run->timedOut
+                                               ? "timed out"
+                                               : "exit status " + std::to_string(run->exitStatus);
+                }
+            }
+            walls[p].push_back(run->wallMs);
+            rss[p].push_back(static_cast<double>(run->peakRssKb));
+        }
+    }
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+        summaries[p].medianWallMs = quantile(walls[p], 0.5);
+        summaries[p].q99WallMs = quantile(walls[p], 0.99);
+        summaries[p].medianPeakRssKb = static_cast<long>(quantile(rss[p], 0.5));
+        summaries[p].maxPeakRssKb = static_cast<long>(quantile(rss[p], 1.0));
+    }
+    return summaries;
+}
+
 std::optional<ProcessSummary> measureProcess(const std::vector<std::string>& argv,
                                              const std::vector<std::string>& extraEnvironment,
                                              int runs, double timeoutSeconds, std::string& error) {
-    if (!runProcess(argv, extraEnvironment, timeoutSeconds, error))
+    const auto summaries = measureProcesses({argv}, extraEnvironment, runs, timeoutSeconds, error);
+    if (!summaries)
         return std::nullopt;
-    ProcessSummary summary;
-    std::vector<double> walls;
-    std::vector<double> rss;
-    for (int i = 0; i < runs; ++i) {
-        const std::optional<ProcessRun> run =
-            runProcess(argv, extraEnvironment, timeoutSeconds, error);
-        if (!run)
-            return std::nullopt;
-        ++summary.runs;
-        if (run->timedOut || run->exitStatus != 0) {
-            ++summary.failures;
-            if (summary.firstFailure.empty()) {
-                summary.firstFailure =
-                    run->timedOut ? "timed out" : "exit status " + std::to_string(run->exitStatus);
-            }
-        }
-        walls.push_back(run->wallMs);
-        rss.push_back(static_cast<double>(run->peakRssKb));
-    }
-    summary.medianWallMs = quantile(walls, 0.5);
-    summary.q99WallMs = quantile(walls, 0.99);
-    summary.medianPeakRssKb = static_cast<long>(quantile(rss, 0.5));
-    summary.maxPeakRssKb = static_cast<long>(quantile(rss, 1.0));
-    return summary;
+    return summaries->front();
 }
 
 }  // namespace tavimo::bench

@@ -32,8 +32,14 @@ struct ProcessSummary {
     std::string firstFailure;
 };
 
-// Runs the program `runs` times after one unmeasured warm-up run. Nothing when it cannot be
-// started at all.
+// Runs each program `runs` times after one unmeasured warm-up run each, taking turns, so that
+// all of them meet the same machine. Nothing when one cannot be started at all.
+std::optional<std::vector<ProcessSummary>> measureProcesses(
+    const std::vector<std::vector<std::string>>& programs,
+    const std::vector<std::string>& extraEnvironment, int runs, double timeoutSeconds,
+    std::string& error);
+
+// One program alone.
 std::optional<ProcessSummary> measureProcess(const std::vector<std::string>& argv,
                                              const std::vector<std::string>& extraEnvironment,
                                              int runs, double timeoutSeconds, std::string& error);
