@@ -62,9 +62,6 @@ class SilentOwner : public MessageBoxOwner {
     void showMessage(std::u16string_view, std::optional<std::u16string_view>) override {}
 };
 
-// A form for resolveLines alone: its message is counted, nothing else happens.
-class ResolveForm : public BenchForm {};
-
 // The floor: the bytes of the files, through the system's plainest calls, into one buffer.
 std::size_t readBytes(const std::vector<std::string>& paths, std::vector<char>& buffer) {
     std::size_t total = 0;
@@ -201,18 +198,19 @@ void registerResolutionCases(const std::vector<std::u16string_view>& names) {
             benchmark::DoNotOptimize(findLines(p.first, p.second));
         });
     })->UseManualTime();
-    benchmark::RegisterBenchmark("resolveLines/all-pairs",
-                                 [pairs](benchmark::State& s) {
-                                     auto form = std::make_unique<ResolveForm>();
-                                     timed(s, gSamples["resolveLines/all-pairs"], [&] {
-                                         for (const auto& p : pairs) {
-                                             form->departureName = p.first;
-                                             form->arrivalName = p.second;
-                                             resolveLines(*form);
-                                             benchmark::DoNotOptimize(form->downLineMask);
-                                         }
-                                     });
-                                 })
+    benchmark::RegisterBenchmark(
+        "resolveLines/all-pairs",
+        [pairs](benchmark::State& s) {
+            auto form = std::make_unique<BenchForm>();  // counts the not-found message
+            timed(s, gSamples["resolveLines/all-pairs"], [&] {
+                for (const auto& p : pairs) {
+                    form->departureName = p.first;
+                    form->arrivalName = p.second;
+                    resolveLines(*form);
+                    benchmark::DoNotOptimize(form->downLineMask);
+                }
+            });
+        })
         ->UseManualTime()
         ->MinTime(2.0);
 }
