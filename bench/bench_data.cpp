@@ -26,8 +26,10 @@ std::string narrow(std::u16string_view code) {
 }
 
 std::string fourDigits(int value) {
-    std::string text = std::to_string(value % 10000);
-    return std::string(4 - text.size(), '0') + text;
+    std::string text(4, '0');
+    for (int k = 3, v = value % 10000; k >= 0; --k, v /= 10)
+        text[static_cast<std::size_t>(k)] = static_cast<char>('0' + v % 10);
+    return text;
 }
 
 // 05:30 is "0530"; after midnight the leading 0 becomes 3, so 00:15 of the next day is "3015".
@@ -35,8 +37,7 @@ std::string timeCell(int minutes) {
     const int hour = minutes / 60;
     const int minute = minutes % 60;
     if (hour >= 24)
-        return "3" + std::to_string((hour - 24) % 10) + (minute < 10 ? "0" : "") +
-               std::to_string(minute);
+        return fourDigits(3000 + (hour - 24) % 10 * 100 + minute);
     return fourDigits(hour * 100 + minute);
 }
 
@@ -68,12 +69,16 @@ std::string fullFile(const std::vector<std::string>& stationCodes, int line, Dir
     std::string out;
     auto endRow = [&out] { out += "/\r\n"; };
     out += "0000";
-    for (int t = 1; t <= kTrains; ++t)
-        out += std::string("\t") + kRunCodes[static_cast<std::size_t>(t * 7 % 26)];
+    for (int t = 1; t <= kTrains; ++t) {
+        out += '\t';
+        out += kRunCodes[static_cast<std::size_t>(t * 7 % 26)];
+    }
     endRow();
     out += "0000";
-    for (int t = 1; t <= kTrains; ++t)
-        out += "\t" + fourDigits(100 + line * 200 + t * 2 + (direction == Direction::Up));
+    for (int t = 1; t <= kTrains; ++t) {
+        out += '\t';
+        out += fourDigits(100 + line * 200 + t * 2 + (direction == Direction::Up));
+    }
     endRow();
     for (int s = 0; s < kStationRows; ++s) {
         out += codes[static_cast<std::size_t>(s)];
