@@ -1,5 +1,6 @@
 #include "timetable/timetable_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,13 +9,6 @@
 #include <system_error>
 
 #include "timetable/timetable_parser.h"
-
-#if __has_include(<stdio_ext.h>)
-#include <stdio_ext.h>
-#define TAVIMO_HAVE_STDIO_EXT 1
-#else
-#define TAVIMO_HAVE_STDIO_EXT 0
-#endif
 
 namespace tavimo {
 
@@ -55,48 +49,40 @@ bool openTimetableFile(TimetableFile& file, const std::filesystem::path& folder,
         return false;
     }
     const std::filesystem::path path = folder / *name;
-    std::FILE* opened = std::fopen(path.c_str(), "rb");
-    if (opened != nullptr) {
-        // A folder standing where the file should be opens here but cannot be read as one.
-        struct stat info {};
-        if (fstat(fileno(opened), &info) != 0 || S_ISDIR(info.st_mode)) {
-            std::fclose(opened);
-            opened = nullptr;
-        }
+    // Non-blocking, so that a pipe without a writer cannot hold the open up; the flag changes
+    // nothing for the regular file that is kept.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return true;
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        return true;
     }
-    file.reset(opened);
+    file.reset(descriptor);
     return true;
+}
+
+void TimetableFile::reset(int descriptor) {
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
+    descriptor_ = descriptor;
 }
 
 namespace {
 
-// Hands the bytes of `file` to `take` piece by piece until it returns true or the file ends.
-// Returns false on a read error. A stream without a buffer yet holds no bytes of its own, so
-// its descriptor is read directly, sparing the buffer and the fstat that sizes it.
+// Hands the bytes of the file to `take` piece by piece until it returns true or the file
+// ends. Returns false on a read error.
 template <typename Take>
-bool readPieces(std::FILE* file, std::array<char, 64 * 1024>& buffer, Take&& take) {
-#if TAVIMO_HAVE_STDIO_EXT
-    const int fd = __fbufsize(file) == 0 ? fileno(file) : -1;
-#else
-    const int fd = -1;
-#endif
-    if (fd >= 0) {
-        for (;;) {
-            const ssize_t got = read(fd, buffer.data(), buffer.size());
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                return false;
-            if (got == 0 || take(std::string_view(buffer.data(), static_cast<std::size_t>(got))))
-                return true;
-        }
-    }
+bool readPieces(int descriptor, std::array<char, 64 * 1024>& buffer, Take&& take) {
     for (;;) {
-        const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file);
-        if (got > 0 && take(std::string_view(buffer.data(), got)))
+        const ssize_t got = ::read(descriptor, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0 || take(std::string_view(buffer.data(), static_cast<std::size_t>(got))))
             return true;
-        if (got < buffer.size())
-            return std::ferror(file) == 0;
     }
 }
 
@@ -112,8 +98,9 @@ bool readTimetableFile(TimetableFile& file, TimetableGrid& grid, MessageBoxOwner
     // ends as if it had been reset first, without writing each filled cell twice.
     TimetableParser parser(grid, UnfilledCells::NoStop);
     std::array<char, 64 * 1024> buffer;
-    const bool failed = !readPieces(
-        file.get(), buffer, [&parser](std::string_view piece) { return parser.feed(piece); });
+    const bool failed = !readPieces(file.descriptor(), buffer, [&parser](std::string_view piece) {
+        return parser.feed(piece);
+    });
     parser.finish();
     file.reset();
     if (failed) {

@@ -2,9 +2,7 @@
 // Naming, opening and reading the timetable files. Each line has an Up and a Down file,
 // UpData_NN.txt and DownData_NN.txt, in one folder; the reader fills the grid from one file.
 
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,20 +28,33 @@ std::filesystem::path defaultTimetableFolder();
 // The open timetable file of one reading, or none. Closing is automatic.
 class TimetableFile {
   public:
-    bool isOpen() const { return file_ != nullptr; }
-    std::FILE* get() const { return file_.get(); }
-    void reset(std::FILE* file = nullptr) { file_.reset(file); }
+    TimetableFile() = default;
+    explicit TimetableFile(int descriptor) : descriptor_(descriptor) {}
+    TimetableFile(TimetableFile&& other) noexcept : descriptor_(other.release()) {}
+    TimetableFile& operator=(TimetableFile&& other) noexcept {
+        reset(other.release());
+        return *this;
+    }
+    ~TimetableFile() { reset(); }
+
+    bool isOpen() const { return descriptor_ >= 0; }
+    int descriptor() const { return descriptor_; }
+    void reset(int descriptor = -1);
 
   private:
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, Closer> file_;
+    int release() {
+        const int d = descriptor_;
+        descriptor_ = -1;
+        return d;
+    }
+    int descriptor_ = -1;
 };
 
 // Sets `file` to none, then opens the file of `line` and `direction` in `folder`. Returns true
 // when the line has a file name, whether or not the open succeeded; shows the missing-name
-// message and returns false otherwise.
+// message and returns false otherwise. Only a regular file is opened: a folder, a pipe or a
+// device in its place is left closed, as a file that could not be opened, since reading one
+// could fail or wait for ever.
 bool openTimetableFile(TimetableFile& file, const std::filesystem::path& folder, int line,
                        Direction direction, MessageBoxOwner& messages);
 

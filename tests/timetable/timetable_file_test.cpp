@@ -1,6 +1,7 @@
 #include "timetable/timetable_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -92,6 +93,8 @@ TEST_F(TimetableFileTest, FailuresAndTheirMessages) {
     };
     folder.write("UpData_03.txt", "0001\t0830/\n=");
     std::filesystem::create_directory(folder.path() / "DownData_04.txt");
+    // A pipe with no writer: opening it for reading the ordinary way would wait for ever.
+    ASSERT_EQ(::mkfifo((folder.path() / "UpData_06.txt").c_str(), 0600), 0);
     const Case cases[] = {
         {"no such line, up",
          18,
@@ -105,6 +108,7 @@ TEST_F(TimetableFileTest, FailuresAndTheirMessages) {
          false},
         {"missing file", 5, Direction::Down, {"Tavimo: Read Data File Error"}, true},
         {"folder in place of the file", 4, Direction::Down, {"Tavimo: Read Data File Error"}, true},
+        {"pipe in place of the file", 6, Direction::Up, {"Tavimo: Read Data File Error"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
