@@ -54,7 +54,25 @@ void resolveLines(SearchForm& form) {
     }
 }
 
+namespace {
+
+// No name in the table consists of digits alone, so such a text (a code, say) equals none.
+bool digitsOnly(std::u16string_view text) {
+    if (text.empty())
+        return false;
+    for (const char16_t c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void namesToCodes(std::u16string& departure, std::u16string& arrival) {
+    // From the second file of a look-up on both texts are codes already.
+    if (digitsOnly(departure) && digitsOnly(arrival))
+        return;
     for (const LineStationRow& row : lineStationTable()) {
         if (departure == row.stationName)
             departure = row.stationCode;

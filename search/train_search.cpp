@@ -110,8 +110,14 @@ void insertResult(SearchForm& form, std::u16string_view trainNumber, std::u16str
 }
 
 ScanOutcome scanTimetable(SearchForm& form, Direction direction, int line) {
+    // The look-up reads the rows of its two stations and no other; the reader need not fill
+    // the rest. The form's own texts turn into codes below, in their turn.
+    std::u16string departureCode = form.departureName;
+    std::u16string arrivalCode = form.arrivalName;
+    namesToCodes(departureCode, arrivalCode);
+    const StationRows rows{departureCode, arrivalCode};
     openTimetableFile(form.timetableFile, form.timetableFolder, line, direction, form);
-    if (!readTimetableFile(form.timetableFile, form.grid, form)) {
+    if (!readTimetableFile(form.timetableFile, form.grid, form, &rows)) {
         form.showMessage(u"GetTimeTable() Error", kInfoCaption);
         return ScanOutcome::EndLookup;
     }

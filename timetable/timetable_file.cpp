@@ -88,7 +88,8 @@ bool readPieces(int descriptor, std::array<char, 64 * 1024>& buffer, Take&& take
 
 }  // namespace
 
-bool readTimetableFile(TimetableFile& file, TimetableGrid& grid, MessageBoxOwner& messages) {
+bool readTimetableFile(TimetableFile& file, TimetableGrid& grid, MessageBoxOwner& messages,
+                       const StationRows* only) {
     if (!file.isOpen()) {
         grid.fill(kEmptyCell);
         messages.showMessage(u"Read Data File Error", std::nullopt);
@@ -97,6 +98,8 @@ bool readTimetableFile(TimetableFile& file, TimetableGrid& grid, MessageBoxOwner
     // Every cell the file does not fill becomes "9999" when the parser finishes, so the grid
     // ends as if it had been reset first, without writing each filled cell twice.
     TimetableParser parser(grid, UnfilledCells::NoStop);
+    if (only != nullptr)
+        parser.keepOnlyStationRows(only->departure, only->arrival);
     std::array<char, 64 * 1024> buffer;
     const bool failed = !readPieces(file.descriptor(), buffer, [&parser](std::string_view piece) {
         return parser.feed(piece);

@@ -58,8 +58,17 @@ class TimetableFile {
 bool openTimetableFile(TimetableFile& file, const std::filesystem::path& folder, int line,
                        Direction direction, MessageBoxOwner& messages);
 
+// The two station codes a look-up reads the rows of.
+struct StationRows {
+    std::u16string_view departure;
+    std::u16string_view arrival;
+};
+
 // Fills `grid` from `file` and closes it. Returns false, after its message, when no file is
-// open; the grid is then all "9999".
-bool readTimetableFile(TimetableFile& file, TimetableGrid& grid, MessageBoxOwner& messages);
+// open; the grid is then all "9999". Given `only`, the station rows of other codes are read for
+// their codes alone (their other cells hold "9999"): rows 0 and 1, column 0 and the rows of
+// those two codes read exactly as in a full reading.
+bool readTimetableFile(TimetableFile& file, TimetableGrid& grid, MessageBoxOwner& messages,
+                       const StationRows* only = nullptr);
 
 }  // namespace tavimo

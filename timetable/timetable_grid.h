@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace tavimo {
@@ -25,19 +26,35 @@ inline constexpr Cell kEmptyCell = {{u'9', u'9', u'9', u'9'}};
 
 class TimetableGrid {
   public:
-    TimetableGrid() { cells_.fill(Cell{}); }
+    TimetableGrid() {
+        cells_.fill(Cell{});
+        extents_.fill(kGridColumns);
+    }
 
     const Cell& at(int row, int column) const { return cells_[index(row, column)]; }
-    Cell& at(int row, int column) { return cells_[index(row, column)]; }
+    Cell& at(int row, int column) {
+        extents_[static_cast<std::size_t>(row)] = kGridColumns;
+        return cells_[index(row, column)];
+    }
     std::u16string_view text(int row, int column) const { return at(row, column).text(); }
 
-    void fill(const Cell& cell) { cells_.fill(cell); }
+    void fill(const Cell& cell) {
+        cells_.fill(cell);
+        extents_.fill(cell == kEmptyCell ? 0 : kGridColumns);
+    }
 
   private:
+    friend class TimetableParser;
+
     static std::size_t index(int row, int column) {
         return static_cast<std::size_t>(row) * kGridColumns + static_cast<std::size_t>(column);
     }
+    Cell* row(int r) { return &cells_[index(r, 0)]; }
+
     std::array<Cell, static_cast<std::size_t>(kGridRows) * kGridColumns> cells_;
+    // Row r holds "9999" from column extents_[r] on, so that a reading need reset no cell
+    // there. Any write from outside a reading counts the whole row as unknown.
+    std::array<std::uint8_t, kGridRows> extents_;
 };
 
 }  // namespace tavimo

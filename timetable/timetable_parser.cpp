@@ -1,5 +1,6 @@
 #include "timetable/timetable_parser.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <type_traits>
@@ -10,6 +11,11 @@ namespace tavimo {
 inline void TimetableParser::character(char16_t ch) {
     if (skipNext_) {  // the character right after a "/" (the line break) is discarded
         skipNext_ = false;
+        return;
+    }
+    if (skipRow_ && ch != u'/' && ch != u'=') {
+        // Only what the tab rule carries into the next row matters of a skipped row.
+        afterCharacter_ = ch != u'\t';
         return;
     }
     switch (ch) {
@@ -32,6 +38,7 @@ inline void TimetableParser::character(char16_t ch) {
             column_ = 0;
             length_ = 0;
             skipNext_ = true;
+            skipRow_ = false;
             return;
         default:
             append(ch);
@@ -43,6 +50,8 @@ inline void TimetableParser::character(char16_t ch) {
 // The cell buffer takes one character at a time and is stored at every fourth, so a short
 // field runs on into the next cell and the buffer never holds more than four characters.
 inline void TimetableParser::append(char16_t ch) {
+    if (skipRow_)
+        return;
     cell_[length_++] = ch;
     if (length_ < 4)
         return;
@@ -53,9 +62,35 @@ inline void TimetableParser::append(char16_t ch) {
 // Cells past the grid's last row or column are dropped.
 inline void TimetableParser::store(const Cell& cell) {
     if (row_ < kGridRows && column_ < kGridColumns)
-        grid_.at(row_, column_) = cell;
+        grid_.row(row_)[column_] = cell;
+    if (selective_ && column_ == 0 && row_ >= 2 && !keeps(cell))
+        skipRow_ = true;
     if (column_ < kGridColumns)
         ++column_;
+}
+
+void TimetableParser::keepOnlyStationRows(std::u16string_view first, std::u16string_view second) {
+    selective_ = true;
+    keptCodes_ = {first, second};
+}
+
+bool TimetableParser::keeps(const Cell& code) const {
+    return code.text() == keptCodes_[0] || code.text() == keptCodes_[1];
+}
+
+// Skips the rest of a row up to its "/", which is left to the general path, or to an "=",
+// which ends the data. The last character before the "/" decides what afterCharacter holds
+// there: a tab leaves it clear, anything else sets it, a carriage return included.
+std::size_t TimetableParser::skipToRowEnd(const char* p, std::size_t i, std::size_t n) {
+    const auto* slash = static_cast<const char*>(std::memchr(p + i, '/', n - i));
+    const std::size_t end = slash != nullptr ? static_cast<std::size_t>(slash - p) : n;
+    if (const auto* equals = static_cast<const char*>(std::memchr(p + i, '=', end - i))) {
+        done_ = true;
+        return static_cast<std::size_t>(equals - p) + 1;
+    }
+    if (end > i)
+        afterCharacter_ = p[end - 1] != '\t';
+    return end;
 }
 
 // The common fields in one step each, with the state in registers: four digits and a tab, or
@@ -72,7 +107,7 @@ std::size_t TimetableParser::commonFields(const char* p, std::size_t i, std::siz
     }
     if (row_ >= kGridRows)
         return i;
-    Cell* const row = &grid_.at(row_, 0);
+    Cell* const row = grid_.row(row_);
     int column = column_;
     bool afterCharacter = afterCharacter_;
     while (column < kGridColumns && n - i >= 8) {
@@ -117,7 +152,12 @@ bool TimetableParser::feed(std::string_view bytes) {
         }
     }
     while (!done_ && i < n) {
-        if (length_ == 0 && !skipNext_) {
+        if (skipRow_) {
+            i = skipToRowEnd(p, i, n);  // on to the "/", which the general path takes
+            if (done_)
+                break;
+        } else if (length_ == 0 && !skipNext_ && !(selective_ && column_ == 0 && row_ >= 2)) {
+            // A station row's code goes through store(), which decides whether it is kept.
             i = commonFields(p, i, n);
         }
         if (i == n)
@@ -147,22 +187,32 @@ bool TimetableParser::finish() {
     }
     if (!finished_) {
         finished_ = true;
-        if (unfilled_ == UnfilledCells::NoStop)
+        if (row_ < kGridRows)
+            widths_[static_cast<std::size_t>(row_)] = static_cast<std::uint8_t>(column_);
+        if (unfilled_ == UnfilledCells::NoStop) {
             fillUnfilled();
+        } else {
+            for (int r = 0; r <= row_ && r < kGridRows; ++r) {
+                auto& extent = grid_.extents_[static_cast<std::size_t>(r)];
+                extent = std::max(extent, widths_[static_cast<std::size_t>(r)]);
+            }
+        }
     }
     return done_;
 }
 
+// Each row's cells from its width on become "9999", up to where the grid already holds only
+// "9999"; so a reading after a reading resets only what the earlier one filled.
 void TimetableParser::fillUnfilled() {
-    if (row_ < kGridRows)
-        widths_[static_cast<std::size_t>(row_)] = static_cast<std::uint8_t>(column_);
     std::uint64_t noStop;
     std::memcpy(&noStop, &kEmptyCell, sizeof noStop);
     for (int r = 0; r < kGridRows; ++r) {
-        const int from = r <= row_ ? widths_[static_cast<std::size_t>(r)] : 0;
-        Cell* const cells = &grid_.at(r, 0);
-        for (int c = from; c < kGridColumns; ++c)
+        const auto k = static_cast<std::size_t>(r);
+        const int from = r <= row_ ? widths_[k] : 0;
+        Cell* const cells = grid_.row(r);
+        for (int c = from; c < grid_.extents_[k]; ++c)
             std::memcpy(&cells[c], &noStop, sizeof noStop);
+        grid_.extents_[k] = static_cast<std::uint8_t>(from);
     }
 }
 
@@ -174,6 +224,14 @@ bool parseTimetable(std::string_view bytes, TimetableGrid& grid) {
 
 bool readTimetable(std::string_view bytes, TimetableGrid& grid) {
     TimetableParser parser(grid, UnfilledCells::NoStop);
+    parser.feed(bytes);
+    return parser.finish();
+}
+
+bool readStationRows(std::string_view bytes, TimetableGrid& grid, std::u16string_view first,
+                     std::u16string_view second) {
+    TimetableParser parser(grid, UnfilledCells::NoStop);
+    parser.keepOnlyStationRows(first, second);
     parser.feed(bytes);
     return parser.finish();
 }

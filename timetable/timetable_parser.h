@@ -31,8 +31,16 @@ class TimetableParser {
 
     bool done() const { return done_; }
 
+    // From row 2 on, a row whose station code (column 0) is neither `first` nor `second` is
+    // read for its code alone and the rest of it is skipped: a look-up reads no other cell of
+    // such a row, and skipping it costs little more than finding its end. Its other cells are
+    // left as unfilled cells. Every other cell, and where the data end, read as without it.
+    void keepOnlyStationRows(std::u16string_view first, std::u16string_view second);
+
   private:
     std::size_t commonFields(const char* p, std::size_t i, std::size_t n);
+    std::size_t skipToRowEnd(const char* p, std::size_t i, std::size_t n);
+    bool keeps(const Cell& code) const;
     void character(char16_t ch);
     void append(char16_t ch);
     void store(const Cell& cell);
@@ -49,6 +57,9 @@ class TimetableParser {
     bool pendingCarriageReturn_ = false;
     bool done_ = false;
     bool finished_ = false;
+    bool selective_ = false;
+    bool skipRow_ = false;
+    std::array<std::u16string_view, 2> keptCodes_;
     // Cells are stored left to right along a row, so each row's filled cells are the columns
     // before its width.
     std::array<std::uint8_t, kGridRows> widths_ = {};
@@ -61,5 +72,9 @@ bool parseTimetable(std::string_view bytes, TimetableGrid& grid);
 // The whole of `bytes` as one fresh reading: the same as setting every cell to "9999" and then
 // parseTimetable, without writing any cell twice.
 bool readTimetable(std::string_view bytes, TimetableGrid& grid);
+
+// The same, keeping only the rows of two station codes whole (keepOnlyStationRows).
+bool readStationRows(std::string_view bytes, TimetableGrid& grid, std::u16string_view first,
+                     std::u16string_view second);
 
 }  // namespace tavimo

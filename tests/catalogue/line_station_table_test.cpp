@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -75,6 +76,13 @@ TEST(LineStationTable, Totals) {
     EXPECT_EQ(codes.size(), 318u);
     for (const auto& [n, c] : codesOfName)
         EXPECT_EQ(c.size(), 1u) << toUtf8(n);
+
+    // No name, header names included, is all digits: so no name ever equals a code.
+    for (const LineStationRow& row : lineStationTable()) {
+        EXPECT_FALSE(std::all_of(row.stationName.begin(), row.stationName.end(), [](char16_t c) {
+            return c >= u'0' && c <= u'9';
+        })) << toUtf8(row.stationName);
+    }
 }
 
 TEST(LineStationTable, FirstRowOfSharedCodes) {

@@ -67,6 +67,46 @@ void feedInPieces(TimetableParser& parser, std::string_view bytes,
     }
 }
 
+// A reading that keeps only two stations' rows whole must agree with the full reading on every
+// cell a look-up reads: rows 0 and 1, column 0, and the rows of those two codes; the other
+// station rows hold "9999" past their code.
+std::string stationRowsDifference(const TimetableGrid& full, const TimetableGrid& actual,
+                                  std::u16string_view first, std::u16string_view second) {
+    for (int r = 0; r < kGridRows; ++r) {
+        const std::u16string_view code = full.text(r, 0);
+        const bool whole = r < 2 || code == first || code == second;
+        for (int c = 0; c < kGridColumns; ++c) {
+            const bool same =
+                whole || c == 0 ? full.at(r, c) == actual.at(r, c) : actual.at(r, c) == kEmptyCell;
+            if (!same)
+                return "cell (" + std::to_string(r) + ", " + std::to_string(c) + ")";
+        }
+    }
+    return {};
+}
+
+void expectSameStationRows(std::string_view bytes, const TimetableGrid& full, bool fullDone,
+                           std::mt19937& random) {
+    // The codes of two rows the bytes have (or the empty cell, or no code at all).
+    std::uniform_int_distribution<int> row(0, kGridRows - 1);
+    const Cell first = full.at(row(random) % 12, 0);
+    const Cell second =
+        row(random) % 4 == 0 ? Cell{{u'x', u'x', u'x', u'x'}} : full.at(row(random), 0);
+    std::uniform_int_distribution<std::size_t> length(1, 29);
+    std::vector<std::size_t> randomCuts;
+    for (int k = 0; k < 16; ++k)
+        randomCuts.push_back(length(random));
+    for (const auto& cuts : {std::vector<std::size_t>{}, std::vector<std::size_t>{1}, randomCuts}) {
+        auto grid = markedGrid();
+        TimetableParser parser(*grid, UnfilledCells::NoStop);
+        parser.keepOnlyStationRows(first.text(), second.text());
+        feedInPieces(parser, bytes, cuts);
+        EXPECT_EQ(parser.finish(), fullDone);
+        EXPECT_EQ(stationRowsDifference(full, *grid, first.text(), second.text()), "")
+            << "station rows, pieces of " << (cuts.empty() ? 0 : cuts.front());
+    }
+}
+
 // Every way of reading `bytes` agrees with the reference.
 void expectSameReading(std::string_view bytes, std::mt19937& random) {
     auto expectedOnTop = markedGrid();
@@ -82,6 +122,8 @@ void expectSameReading(std::string_view bytes, std::mt19937& random) {
     auto fresh = markedGrid();
     EXPECT_EQ(readTimetable(bytes, *fresh), expectedDone);
     EXPECT_EQ(firstDifference(*expectedFresh, *fresh), "") << "fresh reading";
+
+    expectSameStationRows(bytes, *expectedFresh, expectedDone, random);
 
     // Pieces of one byte, of a few bytes, and of random lengths.
     std::uniform_int_distribution<std::size_t> length(1, 23);
@@ -203,6 +245,35 @@ TEST(ParserEquivalence, RandomInputsReadLikeTheReference) {
         expectSameReading(bytes, random);
         if (HasFailure())
             return;  // one input's report is enough
+    }
+}
+
+TEST(ParserEquivalence, SuccessiveReadingsLeaveNothingOfTheEarlierOnes) {
+    // One grid for every reading, as the form keeps it: small and large inputs in turn, read
+    // whole or for two stations' rows, must each leave the grid as a fresh reading would.
+    std::mt19937 random(5150);
+    std::uniform_int_distribution<std::size_t> length(0, 700);
+    const std::string fullRow = "0010" + repeated("\t0830", 99) + "/\n";
+    auto grid = std::make_unique<TimetableGrid>();
+    for (int k = 0; k < 400; ++k) {
+        std::string bytes =
+            k % 7 == 0 ? repeated(fullRow, 60 + k % 50) + "=" : randomBytes(random, length(random));
+        if (k % 3 != 0)
+            std::erase(bytes, '=');
+        SCOPED_TRACE("reading " + std::to_string(k));
+        auto expected = std::make_unique<TimetableGrid>();
+        expected->fill(kEmptyCell);
+        const bool done = testing::referenceParseTimetable(bytes, *expected);
+        if (k % 2 == 0) {
+            EXPECT_EQ(readTimetable(bytes, *grid), done);
+            EXPECT_EQ(firstDifference(*expected, *grid), "");
+        } else {
+            const Cell code = expected->at(2 + k % 5, 0);
+            EXPECT_EQ(readStationRows(bytes, *grid, code.text(), u"0010"), done);
+            EXPECT_EQ(stationRowsDifference(*expected, *grid, code.text(), u"0010"), "");
+        }
+        if (HasFailure())
+            return;
     }
 }
 
