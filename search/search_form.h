@@ -40,6 +40,8 @@ class SearchForm : public MessageBoxOwner {
     virtual void appendResultLine(std::u16string_view line) = 0;
 
     // Working state, in the form's declaration order.
+    // The last file read: its RunCodes, train numbers and station codes, and the times of the
+    // look-up's two stations ("9999" in the other station rows, which no step reads).
     TimetableGrid grid;
     std::u16string trainClass;
     ResultSlots resultSlots;
