@@ -2,33 +2,11 @@
 // benchmark) quits with status 0 right after the form's first paint.
 
 #include <QApplication>
-#include <QEvent>
-#include <QTimer>
 #include <cstdio>
 
+#include "app/first_paint.h"
 #include "app/tavimo_app.h"
 #include "ui/tavimo_view.h"
-
-namespace {
-
-class QuitAfterFirstPaint : public QObject {
-  public:
-    using QObject::QObject;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !seen_) {
-            seen_ = true;
-            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    bool seen_ = false;
-};
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication qtApp(argc, argv);  // takes Qt's own options (-platform, ...) out of argv
@@ -52,7 +30,7 @@ int main(int argc, char* argv[]) {
     tavimo::CTavimoApp app;
     if (!app.initInstance())
         return 1;
-    QuitAfterFirstPaint quitter;
+    tavimo::win::QuitAfterFirstPaint quitter;
     if (selfTest)
         app.view()->installEventFilter(&quitter);
     return QApplication::exec();

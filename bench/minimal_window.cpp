@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,27 +10,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-namespace {
-
-class QuitAfterFirstPaint : public QObject {
-  public:
-    using QObject::QObject;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !seen_) {
-            seen_ = true;
-            // Queued, so that the paint under way completes first.
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    bool seen_ = false;
-};
-
-}  // namespace
+#include "app/first_paint.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -66,7 +45,7 @@ int main(int argc, char** argv) {
     list->addItem(QStringLiteral("================================="));
     layout->addWidget(list, 5, 0, 1, 4);
 
-    QuitAfterFirstPaint quitter;
+    tavimo::win::QuitAfterFirstPaint quitter;
     form.installEventFilter(&quitter);
     form.show();
     return app.exec();
