@@ -5,6 +5,7 @@
 #include "app/text.h"
 #include "search/train_search.h"
 #include "tests/support/fake_form.h"
+#include "tests/support/form_on_folder.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/timetable_text.h"
 
@@ -14,10 +15,10 @@ namespace {
 using testing::FakeForm;
 
 TEST(HourBands, NextHour) {
+    // A last train after 23:00 (2301, 2400) starts the day again.
     const std::pair<const char16_t*, std::optional<int>> cases[] = {
-        {u"0001", 1},  {u"0100", 1},  {u"0735", 8},  {u"0800", 8},  {u"0801", 9}, {u"2200", 22},
-        {u"2201", 23}, {u"2300", 23}, {u"2301", 0},  {u"2400", 0},  // past the last hour: the day
-                                                                    // starts again
+        {u"0001", 1},  {u"0100", 1},  {u"0735", 8},  {u"0800", 8},  {u"0801", 9},
+        {u"2200", 22}, {u"2201", 23}, {u"2300", 23}, {u"2301", 0},  {u"2400", 0},
         {u"0000", {}}, {u"2401", {}}, {u"3015", {}}, {u"9999", {}}, {u"", {}},
     };
     for (const auto& [key, hour] : cases)
@@ -34,13 +35,9 @@ TEST(HourBands, PreviousHour) {
         EXPECT_EQ(previousHourFor(key), hour) << toUtf8(key);
 }
 
-class HourPaging : public ::testing::Test {
+class HourPaging : public ::testing::Test, protected testing::FormOnFolder {
   protected:
     HourPaging() {
-        form.timetableFolder = folder.path();
-        form.departureEdit = u"가평";
-        form.arrivalEdit = u"남춘천";
-        initialUpdate(form, 8);
         // Hourly trains from 05:00 to 22:00, plus one at 07:35.
         std::string codes = "0000", numbers = "0000", dep = "0150", arr = "0152";
         for (int h = 5; h <= 22; ++h) {
@@ -57,9 +54,6 @@ class HourPaging : public ::testing::Test {
                      testing::timetableText(codes + "\n" + numbers + "\n" + dep + "\n" + arr));
     }
     int hour() const { return form.selectedPosition(Combo::Hour); }
-
-    testing::TempFolder folder;
-    FakeForm form;
 };
 
 TEST_F(HourPaging, BeforeTheFirstLookUpNothingHappens) {

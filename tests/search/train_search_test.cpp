@@ -5,6 +5,7 @@
 #include "app/text.h"
 #include "search/search_form.h"
 #include "tests/support/fake_form.h"
+#include "tests/support/form_on_folder.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/timetable_text.h"
 
@@ -17,14 +18,8 @@ using testing::timetableText;
 using Lines = std::vector<std::string>;
 
 // 가평 (0150) to 남춘천 (0152) is served by line 13 alone, in its Down file.
-class TrainSearch : public ::testing::Test {
+class TrainSearch : public ::testing::Test, protected testing::FormOnFolder {
   protected:
-    TrainSearch() {
-        form.timetableFolder = folder.path();
-        form.departureEdit = u"가평";
-        form.arrivalEdit = u"남춘천";
-        initialUpdate(form, 8);
-    }
     void write(const std::string& name, std::string_view rows) {
         folder.write(name, timetableText(rows));
     }
@@ -33,9 +28,6 @@ class TrainSearch : public ::testing::Test {
         form.selectPosition(Combo::Hour, hour);
         form.selectPosition(Combo::Minute, minute);
     }
-
-    TempFolder folder;
-    FakeForm form;
 };
 
 TEST_F(TrainSearch, ListsTheEarliestTrainsInDepartureOrder) {

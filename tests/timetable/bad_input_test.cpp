@@ -17,6 +17,7 @@
 #include "cli/check.h"
 #include "search/train_search.h"
 #include "tests/support/fake_form.h"
+#include "tests/support/form_on_folder.h"
 #include "tests/support/temp_folder.h"
 
 namespace tavimo {
@@ -218,16 +219,8 @@ const BadCase kCases[] = {
      "3:6: error: non-digit character '\\xFF' in a time\n"},
 };
 
-class BadInput : public ::testing::TestWithParam<BadCase> {
+class BadInput : public ::testing::TestWithParam<BadCase>, protected testing::FormOnFolder {
   protected:
-    BadInput() {
-        form.timetableFolder = folder.path();
-        form.departureEdit = u"가평";
-        form.arrivalEdit = u"남춘천";
-        initialUpdate(form, 8);
-    }
-    TempFolder folder;
-    FakeForm form;
 };
 
 TEST_P(BadInput, OneDefinedOutcomeAndNothingWritten) {
