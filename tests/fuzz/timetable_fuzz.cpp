@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/check.h"
@@ -252,6 +253,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expect(testing::referenceReadTimetable(w.input, *w.other), "reference file not read");
         expect(sameGrid(*w.other, *w.whole), "reference file reads differently");
 #endif
+    }
+
+    // The look-up's own reading, which keeps only two stations' rows whole, onto one grid kept
+    // from input to input: every cell a look-up reads is as in the full reading, and nothing
+    // of an earlier input is left.
+    {
+        static const auto kept = std::make_unique<TimetableGrid>();
+        const Cell first = std::as_const(*w.whole).at(2 + static_cast<int>(random.below(10)), 0);
+        const Cell second =
+            std::as_const(*w.whole).at(static_cast<int>(random.below(kGridRows)), 0);
+        TimetableParser parser(*kept, UnfilledCells::NoStop);
+        parser.keepOnlyStationRows(first.text(), second.text());
+        inPieces(bytes, cutSets[random.below(cutSets.size())],
+                 [&](std::string_view piece) { parser.feed(piece); });
+        expect(parser.finish() == done, "station rows end differently");
+        // Read through const references only: a write access marks a row as unknown.
+        const TimetableGrid& got = *kept;
+        const TimetableGrid& full = *w.whole;
+        for (int r = 0; r < kGridRows; ++r) {
+            const Cell code = full.at(r, 0);
+            const bool whole = r < 2 || code == first || code == second;
+            for (int c = 0; c < kGridColumns; ++c) {
+                const bool same =
+                    whole || c == 0 ? got.at(r, c) == full.at(r, c) : got.at(r, c) == kEmptyCell;
+                expect(same, "station rows read differently");
+            }
+        }
     }
 
     // The validator: the same problems whatever the pieces, and a file without an error
