@@ -264,17 +264,14 @@ INSTANTIATE_TEST_SUITE_P(Timetable, BadInput, ::testing::ValuesIn(kCases),
                              return std::string(row.param.name);
                          });
 
-TEST(BadInputFile, Unreadable) {
+// A started form on a fresh folder, for the cases that set their files up by hand.
+class BadInputFile : public ::testing::Test, protected testing::FormOnFolder {};
+
+TEST_F(BadInputFile, Unreadable) {
     if (geteuid() == 0)
         GTEST_SKIP() << "permissions do not stop root from reading";
-    TempFolder folder;
     folder.write(kFile, kGood);
     ASSERT_EQ(chmod((folder.path() / kFile).c_str(), 0), 0);
-    FakeForm form;
-    form.timetableFolder = folder.path();
-    form.departureEdit = u"가평";
-    form.arrivalEdit = u"남춘천";
-    initialUpdate(form, 8);
     runSearch(form);
     EXPECT_EQ(form.messageTexts(), kNothingRead);
     EXPECT_EQ(form.listText(), kHeader);
@@ -282,14 +279,7 @@ TEST(BadInputFile, Unreadable) {
 
 // Every look-up reads the file anew: a changed file gives its new trains and no cell of the
 // old one, a removed one the reading failure.
-TEST(BadInputFile, ChangesBetweenTwoLookUps) {
-    TempFolder folder;
-    FakeForm form;
-    form.timetableFolder = folder.path();
-    form.departureEdit = u"가평";
-    form.arrivalEdit = u"남춘천";
-    initialUpdate(form, 8);
-
+TEST_F(BadInputFile, ChangesBetweenTwoLookUps) {
     folder.write(kFile, kGood);
     runSearch(form);
     EXPECT_EQ(form.listText(), kBothTrains);
@@ -315,11 +305,10 @@ TEST(BadInputFile, ChangesBetweenTwoLookUps) {
 #endif
 
 // A 100 MB file is read to its end, keeps its first 100 lines, and is checked in one pass.
-TEST(BadInputFile, HundredMegabytes) {
+TEST_F(BadInputFile, HundredMegabytes) {
 #ifdef TAVIMO_UNDER_SANITIZER
     GTEST_SKIP() << "too slow under the sanitizers; the normal build runs it";
 #endif
-    TempFolder folder;
     {
         std::ofstream out(folder.path() / kFile, std::ios::binary);
         out << kHead << "0150\t0810\t0900/\n0152\t0835\t0930/\n";
@@ -329,11 +318,6 @@ TEST(BadInputFile, HundredMegabytes) {
         out << "=\n";
     }
     ASSERT_GE(fs::file_size(folder.path() / kFile), 100u << 20);
-    FakeForm form;
-    form.timetableFolder = folder.path();
-    form.departureEdit = u"가평";
-    form.arrivalEdit = u"남춘천";
-    initialUpdate(form, 8);
     runSearch(form);
     EXPECT_EQ(form.messageTexts(), Lines{});
     EXPECT_EQ(form.listText(), kBothTrains);
