@@ -15,15 +15,15 @@ struct Band {
     int hour;
 };
 
-// A key in (HH00, (HH+1)00] selects hour HH+1. A last train after 23:00 selects 00: the
-// next page starts the day again.
+// A key in (HH00, (HH+1)00] selects hour HH+1. A last train after 23:00 selects 23, the
+// last hour there is: the next page goes on to the trains before midnight.
 constexpr std::array<Band, 24> kNextHourTable = {{
     {u"0000", u"0100", 1},  {u"0100", u"0200", 2},  {u"0200", u"0300", 3},  {u"0300", u"0400", 4},
     {u"0400", u"0500", 5},  {u"0500", u"0600", 6},  {u"0600", u"0700", 7},  {u"0700", u"0800", 8},
     {u"0800", u"0900", 9},  {u"0900", u"1000", 10}, {u"1000", u"1100", 11}, {u"1100", u"1200", 12},
     {u"1200", u"1300", 13}, {u"1300", u"1400", 14}, {u"1400", u"1500", 15}, {u"1500", u"1600", 16},
     {u"1600", u"1700", 17}, {u"1700", u"1800", 18}, {u"1800", u"1900", 19}, {u"1900", u"2000", 20},
-    {u"2000", u"2100", 21}, {u"2100", u"2200", 22}, {u"2200", u"2300", 23}, {u"2300", u"2400", 0},
+    {u"2000", u"2100", 21}, {u"2100", u"2200", 22}, {u"2200", u"2300", 23}, {u"2300", u"2400", 23},
 }};
 
 constexpr std::array<Band, 9> kPreviousHourTable = {{

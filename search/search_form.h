@@ -20,6 +20,7 @@ enum class Combo { TrainClass, Hour, Minute };
 struct ResultSlot {
     std::u16string departureKey;  // the departure cell as stored ("9999": no train)
     std::u16string rowText;       // the formatted result line
+    std::u16string trainNumber;   // the train's number cell
 };
 
 inline constexpr int kResultSlotCount = 7;

@@ -84,34 +84,31 @@ void readTrainClass(SearchForm& form, int position) {
 
 void insertResult(SearchForm& form, std::u16string_view trainNumber, std::u16string_view dep,
                   std::u16string_view arr, std::u16string_view label) {
+    ResultSlots& slots = form.resultSlots;
+    // Equal keys keep the order they were met in, so the new train goes after them; only the
+    // same train met again (a through train that stands in two files) is left out.
+    int p = 0;
+    while (p < kResultSlotCount && slots[p].departureKey <= dep) {
+        if (slots[p].departureKey == dep && slots[p].trainNumber == trainNumber)
+            return;
+        ++p;
+    }
+    if (p == kResultSlotCount)
+        return;
     const std::u16string depShown = displayTime(dep);
     const std::u16string arrShown = displayTime(arr);
     std::u16string rowText = formatText(
         u"%s      : %s   : %s   : %s",
         {trainNumber, std::u16string_view(depShown), std::u16string_view(arrShown), label});
-    ResultSlots& slots = form.resultSlots;
-    int p = -1;
-    if (slots[0].departureKey > dep) {
-        p = 0;
-    } else {
-        for (int i = 1; i < kResultSlotCount; ++i) {
-            if (slots[i - 1].departureKey < dep && slots[i].departureKey > dep) {
-                p = i;
-                break;
-            }
-        }
-    }
-    if (p >= 0) {
-        for (int i = kResultSlotCount - 1; i > p; --i)
-            slots[i] = std::move(slots[i - 1]);
-        slots[p] = ResultSlot{std::u16string(dep), std::move(rowText)};
-    }
+    for (int i = kResultSlotCount - 1; i > p; --i)
+        slots[i] = std::move(slots[i - 1]);
+    slots[p] = ResultSlot{std::u16string(dep), std::move(rowText), std::u16string(trainNumber)};
     form.trainFound = 1;
 }
 
 ScanOutcome scanTimetable(SearchForm& form, Direction direction, int line) {
-    // The look-up reads the rows of its two stations and no other; the reader need not fill
-    // the rest. The form's own texts turn into codes below, in their turn.
+    // The codes serve this file's scan only: the form keeps the names the user chose. The
+    // reader fills the rows of the two stations and no other station row.
     std::u16string departureCode = form.departureName;
     std::u16string arrivalCode = form.arrivalName;
     namesToCodes(departureCode, arrivalCode);
@@ -128,15 +125,13 @@ ScanOutcome scanTimetable(SearchForm& form, Direction direction, int line) {
     form.appendResultLine(kResultHeader);
     form.appendResultLine(kResultSeparator);
 
-    namesToCodes(form.departureName, form.arrivalName);
     const TimetableGrid& grid = form.grid;
-    const int depRow = stationRow(grid, form.departureName);
-    const int arrRow = stationRow(grid, form.arrivalName);
+    const int depRow = stationRow(grid, departureCode);
+    const int arrRow = stationRow(grid, arrivalCode);
     if (depRow < 0 || arrRow < 0)
-        return ScanOutcome::EndLookup;
+        return ScanOutcome::GoOn;  // no train of this file serves the pair
 
     const bool allClasses = form.trainClass == kAllClasses;
-    int count = 0;
     for (int c = 1; c < kGridColumns; ++c) {
         const std::u16string_view dep = grid.text(depRow, c);
         const std::u16string_view arr = grid.text(arrRow, c);
@@ -153,10 +148,7 @@ ScanOutcome scanTimetable(SearchForm& form, Direction direction, int line) {
         } else {
             continue;
         }
-        if (count > 7)
-            break;  // eight trains of this file have reached the slots
         insertResult(form, grid.text(1, c), dep, arr, label);
-        ++count;
     }
     return ScanOutcome::GoOn;
 }
@@ -173,7 +165,7 @@ void runSearch(SearchForm& form) {
     form.hour = form.selectedPosition(Combo::Hour);
     form.minute = form.selectedPosition(Combo::Minute);
     for (ResultSlot& slot : form.resultSlots)
-        slot = ResultSlot{std::u16string(kNoStop), {}};
+        slot = ResultSlot{std::u16string(kNoStop), {}, {}};
 
     resolveLines(form);
     for (int n = 0; n < 32; ++n) {

@@ -3,7 +3,6 @@
 #include "app/platform.h"
 #include "res/resources.h"
 #include "search/hour_paging.h"
-#include "search/line_resolution.h"
 #include "search/train_search.h"
 #include "ui/station_dlg.h"
 
@@ -68,7 +67,6 @@ void CTavimoView::onFormFocus() {
 
 void CTavimoView::pickStation(bool departure) {
     CStationDlg picker;
-    codesToNames(departureName, arrivalName);
     picker.setPickDeparture(departure);
     if (picker.doModal() == win::kIdOk) {
         const StationChoice choice = picker.chosenStation();

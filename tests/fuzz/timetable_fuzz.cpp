@@ -196,7 +196,7 @@ void checkSlots(const PlainForm& form) {
         expect(slot.departureKey < kNoStop, "a slot key past 9999");
         if (i > 0) {
             expect(
-                form.resultSlots[static_cast<std::size_t>(i - 1)].departureKey < slot.departureKey,
+                form.resultSlots[static_cast<std::size_t>(i - 1)].departureKey <= slot.departureKey,
                 "slots out of order");
         }
     }

@@ -15,10 +15,11 @@ namespace {
 using testing::FakeForm;
 
 TEST(HourBands, NextHour) {
-    // A last train after 23:00 (2301, 2400) starts the day again.
+    // A last train after 23:00 (2301, 2400) stays in hour 23, where the trains before midnight
+    // are.
     const std::pair<const char16_t*, std::optional<int>> cases[] = {
         {u"0001", 1},  {u"0100", 1},  {u"0735", 8},  {u"0800", 8},  {u"0801", 9},
-        {u"2200", 22}, {u"2201", 23}, {u"2300", 23}, {u"2301", 0},  {u"2400", 0},
+        {u"2200", 22}, {u"2201", 23}, {u"2300", 23}, {u"2301", 23}, {u"2400", 23},
         {u"0000", {}}, {u"2401", {}}, {u"3015", {}}, {u"9999", {}}, {u"", {}},
     };
     for (const auto& [key, hour] : cases)
@@ -95,6 +96,29 @@ TEST_F(HourPaging, FewerThanSevenTrainsKeepsTheHour) {
     pagePrevious(form);  // "9999" in slot 0: hour unchanged, the look-up runs again
     EXPECT_EQ(hour(), 23);
     EXPECT_EQ(form.messageTexts(), std::vector<std::string>{"Tavimo: 열차가 없습니다."});
+}
+
+TEST(LateHourPaging, NextAfterALastTrainPast2300ReachesTheTrainsBeforeMidnight) {
+    struct Fixture : testing::FormOnFolder {
+        using FormOnFolder::folder;
+        using FormOnFolder::form;
+    } f;
+    f.folder.write("DownData_13.txt", testing::timetableText(R"(
+        0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000
+        0000 1201 1203 1205 1207 1209 1211 1213 1215 1217 1219 1221
+        0150 2200 2215 2230 2245 2300 2305 2315 2331 2344 2345 3010
+        0152 2230 2245 2300 2315 2330 2335 2345 2359 3010 3015 3040
+    )"));
+    f.form.selectPosition(Combo::Hour, 22);
+    runSearch(f.form);
+    ASSERT_EQ(toUtf8(f.form.resultSlots[6].departureKey), "2315");
+    pageNext(f.form);
+    EXPECT_EQ(f.form.selectedPosition(Combo::Hour), 23);
+    std::vector<std::string> keys;
+    for (const ResultSlot& slot : f.form.resultSlots)
+        keys.push_back(toUtf8(slot.departureKey));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"2300", "2305", "2315", "2331", "2344", "2345", "3010"}));
 }
 
 }  // namespace

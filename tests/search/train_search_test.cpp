@@ -50,9 +50,9 @@ TEST_F(TrainSearch, ListsTheEarliestTrainsInDepartureOrder) {
     EXPECT_EQ(form.trainFound, 1);
     EXPECT_EQ(toUtf8(form.resultSlots[3].departureKey), "3015");
     EXPECT_EQ(toUtf8(form.resultSlots[4].departureKey), "9999");
-    // The station fields now hold codes; the edits still show the names.
-    EXPECT_EQ(toUtf8(form.departureName), "0150");
-    EXPECT_EQ(toUtf8(form.arrivalName), "0152");
+    // The codes served the scan only: the station fields keep the names.
+    EXPECT_EQ(toUtf8(form.departureName), "가평");
+    EXPECT_EQ(toUtf8(form.arrivalName), "남춘천");
 }
 
 TEST_F(TrainSearch, StartTimeComparesAsText) {
@@ -103,9 +103,9 @@ TEST_F(TrainSearch, ClassFilter) {
     }
 }
 
-TEST_F(TrainSearch, OnlyTheFirstEightPassingTrainsOfAFileAreOffered) {
-    // Ten trains pass; the ninth and tenth leave earliest but are never looked at. The skipped
-    // KTX train in column 2 does not count towards the eight.
+TEST_F(TrainSearch, EveryPassingTrainOfAFileIsOffered) {
+    // Ten trains pass; the ninth and tenth, in the last columns, leave earliest (trains that
+    // overtake). The skipped KTX train in column 2 takes no slot.
     write("DownData_13.txt", R"(
         0000 0000 0002 0000 0000 0000 0000 0000 0000 0000 0000 0000
         0000 1201 0001 1202 1203 1204 1205 1206 1207 1208 1209 1210
@@ -117,34 +117,40 @@ TEST_F(TrainSearch, OnlyTheFirstEightPassingTrainsOfAFileAreOffered) {
     Lines keys;
     for (const ResultSlot& slot : form.resultSlots)
         keys.push_back(toUtf8(slot.departureKey));
-    EXPECT_EQ(keys, (Lines{"0910", "0920", "0930", "0940", "0950", "1000", "1010"}));
+    EXPECT_EQ(keys, (Lines{"0810", "0820", "0910", "0920", "0930", "0940", "0950"}));
 }
 
-TEST_F(TrainSearch, AnEqualDepartureIsListedOnceAndStillCountsAsFound) {
+TEST_F(TrainSearch, TrainsLeavingAtTheSameMinuteAreAllListedInTheOrderMet) {
     write("DownData_13.txt", R"(
-        0000 0000 0001
-        0000 1201 1001
-        0150 0900 0900
-        0152 1000 0950
+        0000 0000 0001 0000 0002
+        0000 1201 1001 1203 0011
+        0150 0900 0900 0850 0900
+        0152 1000 0950 0940 0945
     )");
     runSearch(form);
-    EXPECT_EQ(toUtf8(form.resultSlots[0].rowText), "1201      : 0900   : 1000   : 무궁화");
-    EXPECT_EQ(toUtf8(form.resultSlots[1].departureKey), "9999");
+    EXPECT_EQ(form.listText(),
+              "열차번호 : 출발時 : 도착時 :  열차\n"
+              "=================================\n"
+              "1203      : 0850   : 0940   : 무궁화\n"
+              "1201      : 0900   : 1000   : 무궁화\n"
+              "1001      : 0900   : 0950   : 새마을\n"
+              "0011      : 0900   : 0945   : KTX\n"
+              "\n\n\n");
+}
 
-    // A departure that sorts above every empty slot's "9999" finds no slot, yet the look-up
-    // has found a train: seven empty lines, and no "no trains" message.
+TEST_F(TrainSearch, ADepartureAboveEveryEmptySlotIsNoTrain) {
+    // A departure cell that sorts above "9999" takes no slot, so nothing was found.
     write("DownData_13.txt", R"(
-        0000 0000
-        0000 1201
-        0150 99A0
-        0152 99B0
+        0000 0000 0000
+        0000 1201 1203
+        0150 99A0 A000
+        0152 99B0 A100
     )");
-    form.messages.clear();
+    const std::string before = form.listText();
     runSearch(form);
-    EXPECT_EQ(form.trainFound, 1);
-    EXPECT_TRUE(form.messages.empty());
-    EXPECT_EQ(form.list.size(), 9u);
-    EXPECT_TRUE(form.list.back().empty());
+    EXPECT_EQ(form.trainFound, 0);
+    EXPECT_EQ(form.messageTexts(), (Lines{"Tavimo: 열차가 없습니다."}));
+    EXPECT_EQ(form.listText(), before);  // the header and the separator only
 }
 
 TEST_F(TrainSearch, TheLowerOfTwoRowsWithTheSameCodeIsUsed) {
@@ -222,7 +228,7 @@ class TwoFileSearch : public TrainSearch {
     )";
 };
 
-TEST_F(TwoFileSearch, CollectsAcrossFilesAndTheFirstMetOfEqualKeysWins) {
+TEST_F(TwoFileSearch, CollectsAcrossFilesAndListsAThroughTrainOnce) {
     write("DownData_12.txt", kLine12);
     write("DownData_24.txt", kLine24);
     runSearch(form);
@@ -231,6 +237,23 @@ TEST_F(TwoFileSearch, CollectsAcrossFilesAndTheFirstMetOfEqualKeysWins) {
               "=================================\n"
               "1002      : 0850   : 0930   : 새마을\n"
               "1201      : 0900   : 0950   : 무궁화\n"
+              "1203      : 0900   : 0955   : 무궁화\n"
+              "\n\n\n\n");
+
+    // Train 1201 at 0900 stands in both files: the row met first is the one listed. The same
+    // number at another minute is another train.
+    write("DownData_24.txt", R"(
+        0000 0000 0001
+        0000 1201 1201
+        0073 0900 0910
+        0093 0958 0959
+    )");
+    runSearch(form);
+    EXPECT_EQ(form.listText(),
+              "열차번호 : 출발時 : 도착時 :  열차\n"
+              "=================================\n"
+              "1201      : 0900   : 0950   : 무궁화\n"
+              "1201      : 0910   : 0959   : 새마을\n"
               "\n\n\n\n\n");
 }
 
@@ -253,18 +276,21 @@ TEST_F(TwoFileSearch, AMissingFirstFileLeavesThePreviousList) {
     EXPECT_EQ(form.listText(), before);
 }
 
-TEST_F(TwoFileSearch, AStationMissingFromAFileSkipsItAndEveryLaterFileSilently) {
-    write("DownData_12.txt", R"(
-        0000 0000
-        0000 1201
-        0093 0950
-    )");
-    write("DownData_24.txt", kLine24);
-    runSearch(form);
-    EXPECT_EQ(form.messageTexts(), (Lines{"Tavimo: 열차가 없습니다."}));
-    EXPECT_EQ(form.listText(),
-              "열차번호 : 출발時 : 도착時 :  열차\n"
-              "=================================\n");
+TEST_F(TwoFileSearch, AFileWithoutAStationsRowIsSkippedAndTheLookUpGoesOn) {
+    for (const char* row : {"0093 0950", "0073 0900"}) {
+        SCOPED_TRACE(row);
+        write("DownData_12.txt", std::string("0000 0000\n0000 1201\n") + row);
+        write("DownData_24.txt", kLine24);
+        form.messages.clear();
+        runSearch(form);
+        EXPECT_TRUE(form.messages.empty());
+        EXPECT_EQ(form.listText(),
+                  "열차번호 : 출발時 : 도착時 :  열차\n"
+                  "=================================\n"
+                  "1002      : 0850   : 0930   : 새마을\n"
+                  "1203      : 0900   : 0955   : 무궁화\n"
+                  "\n\n\n\n\n");
+    }
 }
 
 TEST_F(TrainSearch, ClearsNineLinesAndLeavesAnyBeyond) {

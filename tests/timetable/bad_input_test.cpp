@@ -214,8 +214,8 @@ const BadCase kCases[] = {
                "0000\t0002/\n0000\t0101/\n0150\t\xFF"
                "810/\n0152\t0835/\n=\n");
      },
-     {},
-     kHeader + "\n\n\n\n\n\n\n",
+     {"Tavimo: 열차가 없습니다."},  // a departure above "9999" is no train
+     kHeader,
      "3:6: error: non-digit character '\\xFF' in a time\n"},
 };
 

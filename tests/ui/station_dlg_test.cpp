@@ -138,8 +138,8 @@ TEST_F(Picker, OkWithoutASelectionEmptiesTheStation) {
 }
 
 TEST_F(Picker, CancelKeepsTheStationsAndResetsClassAndHour) {
-    QTest::mouseClick(button("조회하기"), Qt::LeftButton);  // the stored texts become codes
-    ASSERT_EQ(toUtf8(view->departureName), "0003");
+    QTest::mouseClick(button("조회하기"), Qt::LeftButton);
+    ASSERT_EQ(toUtf8(view->departureName), "수원");
     classCombo()->setFocus();
     QTest::keyClick(classCombo(), Qt::Key_Down);  // KTX
     hourCombo()->setFocus();
@@ -150,7 +150,7 @@ TEST_F(Picker, CancelKeepsTheStationsAndResetsClassAndHour) {
 
     pick(
         "출 발 역 찾기", [](QDialog& d) { choose(d, 6, 23); }, "취 소");
-    EXPECT_EQ(departureEdit()->text().toStdString(), "수원");  // the codes turned back into names
+    EXPECT_EQ(departureEdit()->text().toStdString(), "수원");  // the stored name, not the typed text
     EXPECT_EQ(arrivalEdit()->text().toStdString(), "대전");
     EXPECT_EQ(classCombo()->currentIndex(), 0);
     EXPECT_EQ(hourCombo()->currentIndex(), kHour);

@@ -92,8 +92,8 @@ TEST_F(MainForm, LookUpButtonListsTheTrains) {
                               "1209      : 1000   : 1100   : 무궁화\n"
                               "0111      : 1100   : 1150   : KTX\n");
     EXPECT_TRUE(messages.empty()) << messageTexts().front();
-    // After a look-up the stored station texts are codes; the edits still show the names.
-    EXPECT_EQ(toUtf8(view->departureName), "0003");
+    // The stored station texts and the edits keep the names.
+    EXPECT_EQ(toUtf8(view->departureName), "수원");
     EXPECT_EQ(departureEdit()->text().toStdString(), "수원");
 }
 
