@@ -252,5 +252,46 @@ TEST(Executable, SelfTestQuitsAfterTheFirstPaintAndOptionsAreRefused) {
     EXPECT_TRUE(wrong.readAllStandardError().contains("unknown argument \"--from\""));
 }
 
+// Without a display: --help and --version still answer; anything else says so in one line.
+struct HeadlessCase {
+    const char* name;
+    QStringList args;
+    int status;
+    const char* out;  // the start of standard output
+    const char* err;  // the whole of standard error
+};
+
+class Headless : public ::testing::TestWithParam<HeadlessCase> {};
+
+TEST_P(Headless, AnswersOrSaysThereIsNoDisplay) {
+    testing::qtApplication();
+    const HeadlessCase& c = GetParam();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(TAVIMO_EXECUTABLE), c.args);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);  // no abort
+    EXPECT_EQ(process.exitCode(), c.status);
+    EXPECT_TRUE(process.readAllStandardOutput().startsWith(c.out));
+    EXPECT_EQ(process.readAllStandardError().toStdString(), c.err);
+}
+
+constexpr const char* kNoDisplay =
+    "tavimo: cannot open a display for the window; for look-ups from a shell, use tavimo-cli\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Executable, Headless,
+    ::testing::Values(
+        HeadlessCase{
+            "Help", {QStringLiteral("--help")}, 0, "Usage: tavimo [--help | --version]\n", ""},
+        HeadlessCase{"ShortHelp", {QStringLiteral("-h")}, 0, "Usage: tavimo", ""},
+        HeadlessCase{"Version", {QStringLiteral("--version")}, 0, "tavimo 0.2.1\n", ""},
+        HeadlessCase{"NoArguments", {}, 1, "", kNoDisplay},
+        HeadlessCase{"SelfTest", {QStringLiteral("--self-test")}, 1, "", kNoDisplay}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 }  // namespace
 }  // namespace tavimo
