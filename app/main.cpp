@@ -1,15 +1,69 @@
-// The desktop application. It takes no arguments of its own; --self-test (for the start-up
-// benchmark) quits with status 0 right after the form's first paint.
+// The desktop application. It takes no arguments of its own besides --help and --version;
+// --self-test (for the start-up benchmark) quits with status 0 right after the form's first
+// paint.
 
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "app/first_paint.h"
 #include "app/tavimo_app.h"
 #include "ui/tavimo_view.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: tavimo [--help | --version]\n"
+    "The desktop timetable of intercity trains: choose the class, the departure time and two\n"
+    "stations, then look up the earliest trains. It reads the timetables from the folder\n"
+    "TimeData beside the program.\n"
+    "\n"
+    "Qt's own options (-platform NAME, -display NAME, ...) are taken as well.\n"
+    "For look-ups from a shell, use tavimo-cli.\n";
+
+// Set while the window system is being reached: Qt ends the process through a fatal error
+// when it finds no display, so that error becomes one line and status 1 instead.
+bool startingUp = false;
+QtMessageHandler qtHandler = nullptr;
+
+void startUpMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (startingUp && type == QtFatalMsg) {
+        std::fputs(
+            "tavimo: cannot open a display for the window; for look-ups from a shell, use "
+            "tavimo-cli\n",
+            stderr);
+        std::_Exit(1);
+    }
+    // The platform's own complaints about the display only repeat that one line.
+    if (startingUp && context.category != nullptr &&
+        std::strncmp(context.category, "qt.qpa", 6) == 0) {
+        return;
+    }
+    if (qtHandler != nullptr)
+        qtHandler(type, context, text);
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    // Answered before Qt looks for a display, so that they work without one.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("tavimo %s\n", TAVIMO_VERSION);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+    }
+
+    startingUp = true;
+    qtHandler = qInstallMessageHandler(startUpMessages);
     QApplication qtApp(argc, argv);  // takes Qt's own options (-platform, ...) out of argv
+    startingUp = false;
+    qInstallMessageHandler(qtHandler);
     QApplication::setApplicationName(QStringLiteral("tavimo"));
     QApplication::setApplicationVersion(QStringLiteral(TAVIMO_VERSION));
 

@@ -1,11 +1,14 @@
 #include "app/platform.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <cstdlib>
 
 #include "app/message_box.h"
 #include "app/qt_text.h"
+#include "app/template_builder.h"
 #include "app/windows.h"
 
 namespace tavimo::win {
@@ -27,6 +30,15 @@ std::function<int()>& hourHook() {
 }
 
 }  // namespace
+
+int captionWidth(const QString& caption) {
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    // Title bars centre the caption; an icon and up to three buttons, each a little more than
+    // a line of text wide, take the room at one side, and as much is kept at the other.
+    return metrics.horizontalAdvance(caption) + 2 * 5 * metrics.height();
+}
 
 void setMessageBoxHook(MessageBoxHook hook) {
     messageHook() = std::move(hook);
@@ -51,6 +63,13 @@ void messageBox(QWidget* owner, std::u16string_view text,
         QMessageBox box(QMessageBox::NoIcon, toQString(message.caption), toQString(message.text),
                         QMessageBox::Ok, owner != nullptr ? owner->window() : nullptr);
         box.setTextFormat(Qt::PlainText);
+        box.setWindowFlags(Qt::Dialog | kFixedSizeWindowHints);
+        // A box sizes itself to its text; a short text would leave no room for the caption.
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+            grid->addItem(new QSpacerItem(captionWidth(box.windowTitle()), 0, QSizePolicy::Minimum,
+                                          QSizePolicy::Fixed),
+                          grid->rowCount(), 0, 1, grid->columnCount());
+        }
         box.exec();
     }
     modalClosed();

@@ -8,6 +8,7 @@
 #include <string_view>
 
 class QDialog;
+class QString;
 class QWidget;
 
 namespace tavimo::win {
@@ -33,6 +34,9 @@ void setMessageBoxHook(MessageBoxHook hook);
 using ModalDialogHook = std::function<void(QDialog&)>;
 void setModalDialogHook(ModalDialogHook hook);
 const ModalDialogHook& modalDialogHook();
+
+// The width a window needs so that its title bar shows `caption` whole.
+int captionWidth(const QString& caption);
 
 // The current local hour, 0 to 23; a hook may stand in for the clock.
 int localHour();

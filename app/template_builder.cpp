@@ -2,9 +2,11 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -44,6 +46,39 @@ void applyFocusPolicy(QWidget& widget, const ControlTemplate& control) {
     widget.setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
+// Text typed into a combo's field is never used. Qt's editable combo selects the item whose
+// text was typed on Return or when the field loses focus; both are caught before the combo
+// sees them, and the field shows the selected item again.
+class TypedTextIgnored : public QObject {
+  public:
+    explicit TypedTextIgnored(QComboBox* combo) : QObject(combo), combo_(combo) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut) {
+            showSelection();
+        } else if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                showSelection();
+                // The window still gets the key, so a dialog presses its default button.
+                QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text());
+                QCoreApplication::sendEvent(combo_->window(), &copy);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    void showSelection() {
+        if (QLineEdit* field = combo_->lineEdit())
+            field->setText(combo_->itemText(combo_->currentIndex()));
+    }
+
+    QComboBox* combo_;
+};
+
 QWidget* buildCombo(QWidget& parent, const ControlTemplate& control, const QRect& rect,
                     const QFontMetrics& metrics) {
     auto* combo = new QComboBox(&parent);
@@ -53,6 +88,9 @@ QWidget* buildCombo(QWidget& parent, const ControlTemplate& control, const QRect
         // positions only.
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setCompleter(nullptr);
+        auto* filter = new TypedTextIgnored(combo);
+        combo->installEventFilter(filter);
+        combo->lineEdit()->installEventFilter(filter);
     }
     combo->setProperty(kSortedProperty, (control.styles & style::kSorted) != 0);
     for (std::u16string_view item : control.initialItems)
@@ -109,7 +147,8 @@ QWidget* buildControl(QWidget& parent, const ControlTemplate& control, const QRe
         }
         case ControlKind::PushButton: {
             auto* button = new QPushButton(text, &parent);
-            button->setAutoDefault(false);
+            // Return or Enter presses the focused button, as Space does.
+            button->setAutoDefault(true);
             button->setDefault((control.styles & style::kDefaultButton) != 0);
             button->setGeometry(rect);
             return button;

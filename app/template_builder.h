@@ -15,6 +15,11 @@ class QWidget;
 
 namespace tavimo::win {
 
+// Title-bar buttons of a window whose size is fixed: no maximize button.
+inline constexpr Qt::WindowFlags kFixedSizeWindowHints =
+    Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    Qt::WindowCloseButtonHint;
+
 // The property that holds a built control's id.
 inline constexpr const char* kControlIdProperty = "tavimoControlId";
 // Set on a combo box whose items are kept in sort order.

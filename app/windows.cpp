@@ -1,15 +1,19 @@
 #include "app/windows.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/platform.h"
 #include "app/qt_text.h"
@@ -18,6 +22,26 @@ namespace tavimo::win {
 namespace {
 
 Application* theApplication = nullptr;
+
+// The part of its controls' rectangles that a window's labels fill with text or an image.
+QRect shownContent(const QWidget& window) {
+    QRect content;
+    for (const QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        QRect r = child->geometry();
+        if (const auto* label = qobject_cast<const QLabel*>(child)) {
+            const QSize hint = label->sizeHint();
+            if (label->wordWrap()) {
+                r.setHeight(std::min(r.height(), label->heightForWidth(r.width())));
+            } else if ((label->alignment() & Qt::AlignLeft) != 0) {
+                r.setSize(r.size().boundedTo(hint));
+            } else {
+                r.setHeight(std::min(r.height(), hint.height()));
+            }
+        }
+        content |= r;
+    }
+    return content;
+}
 
 void fillMenu(QMenu& menu, std::span<const MenuEntry> entries,
               const std::function<void(int)>& route) {
@@ -122,13 +146,15 @@ void FormView::receiveFocus() {
 // ---- Dialog ---------------------------------------------------------------------------------
 
 Dialog::Dialog(const DialogTemplate& dialog, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
-      TemplateWindow(dialog) {
+    : QDialog(parent, Qt::Dialog | kFixedSizeWindowHints), TemplateWindow(dialog) {
     setWindowTitle(toQString(dialog.caption));
     build(*this);
     QSize size = units().toPixels(dialog.width, dialog.height);
     if ((dialog.styles & dialog_style::kCaptionOk) != 0) {
+        // Such a box fills the handheld's screen; here it is only as large as what it shows,
+        // with the content's left margin at its right.
+        const QRect content = shownContent(*this);
+        size = QSize(content.right() + 1 + content.left(), content.bottom() + 1);
         // The handheld closes such a box from an OK in its caption; a desktop caption has
         // none, so the box gets an OK button of its own below its content.
         auto* ok = new QPushButton(QStringLiteral("OK"), this);
@@ -138,9 +164,9 @@ Dialog::Dialog(const DialogTemplate& dialog, QWidget* parent)
         ok->setDefault(true);
         const QSize hint = ok->sizeHint();
         const int margin = units().toPixelsY(4);
-        ok->setGeometry(size.width() - hint.width() - margin, size.height(), hint.width(),
+        ok->setGeometry(size.width() - hint.width() - margin, size.height() + margin, hint.width(),
                         hint.height());
-        size.setHeight(size.height() + hint.height() + margin);
+        size.setHeight(size.height() + hint.height() + 2 * margin);
     }
     setFixedSize(size);
     onClicked(kIdOk, [this] { onOk(); });
@@ -200,6 +226,70 @@ CommandBar::CommandBar(QWidget* parent) : QWidget(parent) {
     layout->setSpacing(2);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
+    // A lone Alt is seen wherever the keyboard is in this window.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+void CommandBar::enterFromKeyboard() {
+    if (buttons_.empty())
+        return;
+    QWidget* focus = window()->focusWidget();
+    if (focus == nullptr || !isAncestorOf(focus))
+        returnFocus_ = focus;
+    QToolButton* first = buttons_.front().second;
+    first->setFocus(Qt::ShortcutFocusReason);
+    first->click();
+}
+
+bool CommandBar::buttonKey(QToolButton& button, int key) {
+    switch (key) {
+        case Qt::Key_Left:
+        case Qt::Key_Right: {
+            const auto at = std::find_if(buttons_.begin(), buttons_.end(), [&](const auto& entry) {
+                return entry.second == &button;
+            });
+            const auto count = static_cast<std::ptrdiff_t>(buttons_.size());
+            const std::ptrdiff_t step = key == Qt::Key_Right ? 1 : count - 1;
+            buttons_[static_cast<std::size_t>((at - buttons_.begin() + step) % count)]
+                .second->setFocus(Qt::ShortcutFocusReason);
+            return true;
+        }
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Down:
+            button.click();
+            return true;
+        case Qt::Key_Escape:
+            if (returnFocus_ != nullptr)
+                returnFocus_->setFocus(Qt::ShortcutFocusReason);
+            else
+                button.clearFocus();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CommandBar::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return QWidget::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != window())
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (type == QEvent::KeyPress) {
+        altAlone_ = key->key() == Qt::Key_Alt && !key->isAutoRepeat();
+        if (auto* button = qobject_cast<QToolButton*>(widget);
+            button != nullptr && button->parentWidget() == this && buttonKey(*button, key->key())) {
+            return true;
+        }
+    } else if (key->key() == Qt::Key_Alt && altAlone_) {
+        altAlone_ = false;
+        enterFromKeyboard();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool CommandBar::insertMenuBar(const MenuBarTemplate& bar, std::span<const MenuEntry> menu,
@@ -258,7 +348,8 @@ QMenu* CommandBar::popup(int command) const {
 
 // ---- FrameWindow ----------------------------------------------------------------------------
 
-FrameWindow::FrameWindow() : QWidget(nullptr) {
+FrameWindow::FrameWindow()
+    : QWidget(nullptr, Qt::Window | kFixedSizeWindowHints | Qt::WindowMinimizeButtonHint) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -295,6 +386,12 @@ void FrameWindow::loadAccelerators(std::span<const Accelerator> table) {
         QObject::connect(shortcut, &QShortcut::activated, this,
                          [this, command] { routeCommand(command); });
     }
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    menuKey->setContext(Qt::WindowShortcut);
+    QObject::connect(menuKey, &QShortcut::activated, this, [this] {
+        if (commandBar_ != nullptr)
+            commandBar_->enterFromKeyboard();
+    });
 }
 
 bool FrameWindow::routeCommand(int command) {

@@ -5,6 +5,7 @@
 // application object. Small on purpose: it serves this application only.
 
 #include <QDialog>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -130,8 +131,20 @@ class CommandBar : public QWidget {
     QToolButton* button(int command) const;
     QMenu* popup(int command) const;
 
+    // F10 or Alt on its own: the first button takes the keyboard and opens its pop-up. Left
+    // and Right move along the bar, Return, Enter, Space or Down press a button, Escape gives
+    // the keyboard back.
+    void enterFromKeyboard();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    bool buttonKey(QToolButton& button, int key);
+
     std::vector<std::pair<int, QToolButton*>> buttons_;
+    QPointer<QWidget> returnFocus_;
+    bool altAlone_ = false;
 };
 
 class FrameWindow : public QWidget, public CommandTarget {

@@ -6,7 +6,10 @@
 #include <QMenu>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <functional>
+#include <optional>
 
 #include "app/main_frame.h"
 #include "res/resource_ids.h"
@@ -87,7 +90,130 @@ TEST_F(Application, CommandsRouteFormDocumentWindowApplication) {
     EXPECT_EQ(frame->unhandledCommands(), (std::vector<int>{res::kCmdMenu, res::kCmdUndo, 12345}));
 }
 
+TEST_F(Application, MenuBarFromTheKeyboard) {
+    win::FrameWindow* frame = app->mainWindow();
+    QMenu* popup = frame->commandBar()->popup(res::kCmdMenu);
+    ASSERT_NE(popup, nullptr);
+    // F10 opens 메뉴 (as a click does) and Escape closes it again.
+    button("조회하기")->setFocus();
+    QTest::keyClick(button("조회하기"), Qt::Key_F10);
+    EXPECT_EQ(QApplication::activePopupWidget(), popup);
+    QTest::keyClick(popup, Qt::Key_Escape);
+    EXPECT_FALSE(popup->isVisible());
+
+    // So does Alt pressed and released on its own; Alt as a modifier does not.
+    QTest::keyClick(departureEdit(), Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    QTest::keyPress(departureEdit(), Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(departureEdit(), Qt::Key_Alt);
+    EXPECT_EQ(QApplication::activePopupWidget(), popup);
+    QTest::keyClick(popup, Qt::Key_Escape);
+
+    // Right moves along the bar to About, Return opens it; the keyboard is back on the form.
+    std::string caption;
+    win::setModalDialogHook([&](QDialog& box) { caption = box.windowTitle().toStdString(); });
+    win::CommandBar* bar = frame->commandBar();
+    ASSERT_EQ(frame->focusWidget(), bar->button(res::kCmdMenu));
+    QTest::keyClick(bar->button(res::kCmdMenu), Qt::Key_Right);
+    ASSERT_EQ(frame->focusWidget(), bar->button(res::kCmdAbout));
+    QTest::keyClick(bar->button(res::kCmdAbout), Qt::Key_Return);
+    EXPECT_EQ(caption, "Tavimo 정보");
+    EXPECT_TRUE(view->isAncestorOf(app->mainWindow()->focusWidget()));
+
+    // Escape on the bar hands the keyboard back to the control that had it.
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame, 2000));
+    departureEdit()->setFocus();
+    QTest::keyClick(departureEdit(), Qt::Key_F10);
+    ASSERT_EQ(QApplication::activePopupWidget(), popup);
+    QTest::keyClick(popup, Qt::Key_Escape);
+    QTest::keyClick(bar->button(res::kCmdMenu), Qt::Key_Escape);
+    EXPECT_EQ(frame->focusWidget(), departureEdit());
+}
+
+// Runs `work` on the real message box once it is up, then closes it.
+void inMessageBox(QWidget* owner, std::u16string_view text,
+                  std::optional<std::u16string_view> caption,
+                  const std::function<void(QWidget&)>& work) {
+    win::setMessageBoxHook({});
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        work(*box);
+        box->close();
+    });
+    win::messageBox(owner, text, caption);
+}
+
+bool offersMaximize(const QWidget& window) {
+    const Qt::WindowFlags flags = window.windowFlags();
+    return !flags.testFlag(Qt::CustomizeWindowHint) || flags.testFlag(Qt::WindowMaximizeButtonHint);
+}
+
+TEST_F(Application, FixedSizeWindowsOfferNoMaximizeButton) {
+    EXPECT_FALSE(offersMaximize(*app->mainWindow()));
+    std::vector<bool> dialogs;
+    win::setModalDialogHook([&](QDialog& box) { dialogs.push_back(offersMaximize(box)); });
+    QTest::mouseClick(app->mainWindow()->commandBar()->button(res::kCmdAbout), Qt::LeftButton);
+    QTest::mouseClick(button("출 발 역 찾기"), Qt::LeftButton);
+    EXPECT_EQ(dialogs, (std::vector<bool>{false, false}));
+    bool box = true;
+    inMessageBox(view, u"열차가 없습니다.", std::nullopt,
+                 [&](QWidget& shown) { box = offersMaximize(shown); });
+    EXPECT_FALSE(box);
+}
+
+TEST_F(Application, MessageBoxIsWideEnoughForItsCaption) {
+    int width = 0;
+    inMessageBox(view, u"열차가 없습니다.", std::nullopt, [&](QWidget& box) {
+        EXPECT_EQ(box.windowTitle().toStdString(), "Tavimo");
+        width = box.width();
+    });
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    // The caption, and an icon and three buttons of about a line each at both sides.
+    EXPECT_GE(width, metrics.horizontalAdvance(QStringLiteral("Tavimo")) + 8 * metrics.height());
+}
+
+TEST_F(Application, AboutBoxIsNoLargerThanItsContent) {
+    QRect text;
+    QRect ok;
+    QSize size;
+    win::setModalDialogHook([&](QDialog& box) {
+        size = box.size();
+        for (QLabel* label : box.findChildren<QLabel*>()) {
+            QRect r = label->geometry();
+            if (label->wordWrap())
+                r.setHeight(label->heightForWidth(r.width()));
+            text |= r;
+        }
+        ok = byName<QPushButton>(box, QStringLiteral("OK"))->geometry();
+    });
+    QTest::mouseClick(app->mainWindow()->commandBar()->button(res::kCmdAbout), Qt::LeftButton);
+    ASSERT_FALSE(text.isEmpty());
+    // No more room right of the text than left of it, and OK right below the text.
+    EXPECT_LE(size.width() - 1 - text.right(), text.left());
+    EXPECT_GT(ok.top(), text.bottom());
+    EXPECT_LE(ok.top() - text.bottom(), ok.height());
+    EXPECT_LE(size.height() - 1 - ok.bottom(), ok.height());
+}
+
 using ApplicationDeathTest = Application;
+
+TEST_F(ApplicationDeathTest, ExitFromTheKeyboardEndsTheProcessWithStatusZero) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QTest::keyClick(button("조회하기"), Qt::Key_F10);
+            QWidget* popup = QApplication::activePopupWidget();
+            QTest::keyClick(popup, Qt::Key_Down);   // 설정
+            QTest::keyClick(popup, Qt::Key_Right);  // its cascade, 종료 active
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+            std::_Exit(3);  // not reached
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 TEST_F(ApplicationDeathTest, ExitFromTheMenuEndsTheProcessWithStatusZero) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -125,6 +251,47 @@ TEST(Executable, SelfTestQuitsAfterTheFirstPaintAndOptionsAreRefused) {
     EXPECT_EQ(wrong.exitCode(), 2);
     EXPECT_TRUE(wrong.readAllStandardError().contains("unknown argument \"--from\""));
 }
+
+// Without a display: --help and --version still answer; anything else says so in one line.
+struct HeadlessCase {
+    const char* name;
+    QStringList args;
+    int status;
+    const char* out;  // the start of standard output
+    const char* err;  // the whole of standard error
+};
+
+class Headless : public ::testing::TestWithParam<HeadlessCase> {};
+
+TEST_P(Headless, AnswersOrSaysThereIsNoDisplay) {
+    testing::qtApplication();
+    const HeadlessCase& c = GetParam();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(TAVIMO_EXECUTABLE), c.args);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);  // no abort
+    EXPECT_EQ(process.exitCode(), c.status);
+    EXPECT_TRUE(process.readAllStandardOutput().startsWith(c.out));
+    EXPECT_EQ(process.readAllStandardError().toStdString(), c.err);
+}
+
+constexpr const char* kNoDisplay =
+    "tavimo: cannot open a display for the window; for look-ups from a shell, use tavimo-cli\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Executable, Headless,
+    ::testing::Values(
+        HeadlessCase{
+            "Help", {QStringLiteral("--help")}, 0, "Usage: tavimo [--help | --version]\n", ""},
+        HeadlessCase{"ShortHelp", {QStringLiteral("-h")}, 0, "Usage: tavimo", ""},
+        HeadlessCase{"Version", {QStringLiteral("--version")}, 0, "tavimo 0.2.1\n", ""},
+        HeadlessCase{"NoArguments", {}, 1, "", kNoDisplay},
+        HeadlessCase{"SelfTest", {QStringLiteral("--self-test")}, 1, "", kNoDisplay}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace tavimo

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 #include "catalogue/station_index.h"
@@ -88,6 +90,24 @@ TEST_F(StationDialog, OnlyUserSelectionsChooseAndTheLastOneCounts) {
     EXPECT_EQ(win::toQString(dialog.chosenStation().stationName).toStdString(), "대전");
 }
 
+TEST_F(StationDialog, EveryNameShowsWholeInItsList) {
+    CStationDlg dialog;
+    dialog.show();
+    activationChange(dialog, true);
+    for (int k = 0; k < 14; ++k) {
+        QComboBox* combo = list(dialog, k);
+        QLineEdit* field = combo->lineEdit();
+        ASSERT_NE(field, nullptr);
+        const QFontMetrics metrics(field->font());
+        // A line edit keeps two pixels free at either side of its text.
+        const int room = field->contentsRect().width() - 4;
+        for (int i = 0; i < combo->count(); ++i) {
+            EXPECT_LE(metrics.horizontalAdvance(combo->itemText(i)), room)
+                << combo->itemText(i).toStdString();
+        }
+    }
+}
+
 // The picker from the form's 찾기 buttons, worked inside its modal loop.
 class Picker : public AppFixture {
   protected:
@@ -106,6 +126,45 @@ class Picker : public AppFixture {
 
     std::string heading;
 };
+
+TEST_F(Picker, TypedTextInAListIsNeverTheStation) {
+    // 가좌 typed into the 가 list and ended with Return, which presses 열차 선택.
+    win::setModalDialogHook([](QDialog& dialog) {
+        QLineEdit* field = list(dialog, 0)->lineEdit();
+        field->setFocus();
+        field->selectAll();
+        field->insert(QStringLiteral("가좌"));  // as typed from an input method
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    QTest::mouseClick(button("출 발 역 찾기"), Qt::LeftButton);
+    EXPECT_EQ(departureEdit()->text(), QString());
+    EXPECT_TRUE(view->departureName.empty());
+}
+
+TEST_F(Picker, ReturnPressesTheFocusedButtonElseTheDefault) {
+    struct Case {
+        const char* focus;  // a button, or nullptr for a list
+        const char* expected;
+    };
+    // 대전 chosen in the 다 list each time.
+    for (const Case& c :
+         {Case{"취 소", "수원"}, Case{"열차 선택", "대전"}, Case{nullptr, "대전"}}) {
+        SCOPED_TRACE(c.focus != nullptr ? c.focus : "list");
+        departureEdit()->setText(QStringLiteral("수원"));
+        view->departureName = u"수원";
+        win::setModalDialogHook([&c](QDialog& dialog) {
+            choose(dialog, 2, 10);
+            QWidget* target =
+                c.focus != nullptr
+                    ? static_cast<QWidget*>(byName<QPushButton>(dialog, QString::fromUtf8(c.focus)))
+                    : list(dialog, 6);
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Return);
+        });
+        QTest::mouseClick(button("출 발 역 찾기"), Qt::LeftButton);
+        EXPECT_EQ(departureEdit()->text().toStdString(), c.expected);
+    }
+}
 
 TEST_F(Picker, OkPutsTheChosenNameIntoItsEditOnly) {
     arrivalEdit()->setText(QStringLiteral("typed"));

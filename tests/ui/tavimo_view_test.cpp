@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -160,11 +161,64 @@ TEST_F(MainForm, MessageBoxResetsClassAndHourOnReturn) {
 TEST_F(MainForm, TypedComboTextIsNeverUsed) {
     QLineEdit* field = hourCombo()->lineEdit();
     ASSERT_NE(field, nullptr);
+    field->setFocus();
     field->selectAll();
     QTest::keyClicks(field, "zz");
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(hourCombo()->count(), 24);  // typed text never becomes an item
     EXPECT_EQ(view->selectedPosition(Combo::Hour), 7);
+
+    // The text of another item, ended by Return or by leaving the field, selects nothing;
+    // the field shows the selected item again once it loses focus.
+    for (Qt::Key end : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab}) {
+        for (const char* typed : {"23", "99"}) {
+            SCOPED_TRACE(typed);
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, typed);
+            QTest::keyClick(field, end);
+            button("조회하기")->setFocus();
+            EXPECT_EQ(hourCombo()->currentIndex(), 7);
+            EXPECT_EQ(field->text().toStdString(), "07");
+        }
+    }
+    // The look-up reads the selected hour, not the typed one.
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, "11");
+    click("조회하기");
+    ASSERT_GE(resultList()->count(), 3);
+    EXPECT_EQ(resultList()->item(2)->text().toStdString(), "1003      : 0705   : 0805   : 새마을");
+    EXPECT_EQ(field->text().toStdString(), "07");
+}
+
+TEST_F(MainForm, ReturnOrEnterPressesTheFocusedButton) {
+    // Tab from the result list reaches 조회하기.
+    resultList()->setFocus();
+    QTest::keyClick(resultList(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), button("조회하기"));
+    QTest::keyClick(button("조회하기"), Qt::Key_Return);
+    ASSERT_GE(resultList()->count(), 3);
+    EXPECT_EQ(resultList()->item(2)->text().toStdString(), "1003      : 0705   : 0805   : 새마을");
+
+    button("다음")->setFocus();
+    QTest::keyClick(button("다음"), Qt::Key_Enter);  // the last listed leaves at 1100
+    EXPECT_EQ(hourCombo()->currentText().toStdString(), "11");
+    button("이전")->setFocus();
+    QTest::keyClick(button("이전"), Qt::Key_Return);
+    EXPECT_EQ(hourCombo()->currentText().toStdString(), "08");
+    EXPECT_TRUE(messages.empty());
+
+    std::vector<std::string> headings;
+    win::setModalDialogHook([&](QDialog& dialog) {
+        headings.push_back(
+            byName<QLabel>(dialog, QStringLiteral("출발역 검색"))->text().toStdString());
+    });
+    for (const char* name : {"출 발 역 찾기", "도 착 역 찾기"}) {
+        button(name)->setFocus();
+        QTest::keyClick(button(name), Qt::Key_Return);
+    }
+    EXPECT_EQ(headings, (std::vector<std::string>{"< 출발역 검색 >", "< 도착역 검색 >"}));
 }
 
 TEST_F(MainForm, CtrlNAppendsASecondHeaderBlockAndResetsTheCombos) {
