@@ -104,8 +104,8 @@ const FindCase kFindCases[] = {
     {"Empty", u"", {u"가수원"}, 319},
 };
 
-INSTANTIATE_TEST_SUITE_P(, FindStations, ::testing::ValuesIn(kFindCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Catalogue, FindStations, ::testing::ValuesIn(kFindCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(NearStations, WhatAMistypedNameMeant) {
     EXPECT_EQ(names(nearStations(u"동대")), (std::vector<std::u16string_view>{u"동대구"}));

@@ -187,8 +187,8 @@ const HintCase kHintCases[] = {
     {"NothingNear", {"lookup", "--from", "Seoul", "--to", "대전", "--at", "08:00"}, 1, ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(, CliHint, ::testing::ValuesIn(kHintCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cli, CliHint, ::testing::ValuesIn(kHintCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(CliStations, ByPartOrInitialConsonants) {
     Outcome r = runCli({"stations", "ㄷㄷㄱ"});
