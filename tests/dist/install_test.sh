@@ -10,8 +10,12 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 manifest=$build/install_manifest.txt
-for installed in bin/tavimo-cli lib/tavimo/tavimo-cli lib/tavimo/TimeData \
-                 share/tavimo/TimeData/DownData_00.txt share/man/man1/tavimo-cli.1.gz; do
+# Without help2man the build writes no man pages.
+man_pages=false
+[ -e "$build/dist/tavimo-cli.1.gz" ] && man_pages=true
+wanted=(bin/tavimo-cli lib/tavimo/tavimo-cli lib/tavimo/TimeData share/tavimo/TimeData/DownData_00.txt)
+$man_pages && wanted+=(share/man/man1/tavimo-cli.1.gz)
+for installed in "${wanted[@]}"; do
     grep -qx "$prefix/$installed" "$manifest" || fail "$installed is not in install_manifest.txt"
 done
 [ -L "$prefix/bin/tavimo-cli" ] || fail "bin/tavimo-cli is not a link"
@@ -25,14 +29,16 @@ grep -q '^=================================$' <<<"$out" || fail "no result list"
 [ "$(grep -c ' : ' <<<"$out")" -eq 8 ] || fail "not seven trains: $out"
 
 # The man page shows every option --help names.
-page=$(zcat "$prefix/share/man/man1/tavimo-cli.1.gz" | sed 's/\\-/-/g; s/\\f[BRIP]//g')
-for option in $("$prefix/bin/tavimo-cli" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
-    grep -q -- "$option" <<<"$page" || fail "tavimo-cli(1) lacks $option"
-done
-grep -q '조회하기' <<<"$page" || fail "tavimo-cli(1) lost its Hangul"
+if $man_pages; then
+    page=$(zcat "$prefix/share/man/man1/tavimo-cli.1.gz" | sed 's/\\-/-/g; s/\\f[BRIP]//g')
+    for option in $("$prefix/bin/tavimo-cli" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+        grep -q -- "$option" <<<"$page" || fail "tavimo-cli(1) lacks $option"
+    done
+    grep -q '조회하기' <<<"$page" || fail "tavimo-cli(1) lost its Hangul"
+fi
 
 if [ -e "$prefix/lib/tavimo/tavimo" ]; then
-    [ -e "$prefix/share/man/man1/tavimo.1.gz" ] || fail "no tavimo(1)"
+    $man_pages && { [ -e "$prefix/share/man/man1/tavimo.1.gz" ] || fail "no tavimo(1)"; }
     for png in "$prefix"/share/icons/hicolor/*/apps/org.tavimo.Tavimo.png; do
         depth=$(od -An -tu1 -j24 -N1 "$png" | tr -d ' ')
         [ "$depth" = 8 ] || fail "$png has $depth bits per channel"
