@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include <algorithm>
 #include <array>
 #include <ctime>
 #include <optional>
@@ -9,15 +10,13 @@
 #include "app/text.h"
 #include "catalogue/line_station_table.h"
 #include "cli/check.h"
+#include "cli/stations.h"
 #include "search/hour_paging.h"
 #include "search/line_resolution.h"
 #include "search/plain_form.h"
 #include "search/search_form.h"
 #include "search/train_search.h"
-
-#ifndef TAVIMO_VERSION
-#define TAVIMO_VERSION "0.0.0"
-#endif
+#include "tavimo_version.h"
 
 namespace tavimo::cli {
 namespace {
@@ -28,6 +27,7 @@ constexpr std::string_view kUsage =
     "                    [--then next|prev]... [--json]\n"
     "  tavimo-cli lines --from NAME --to NAME\n"
     "  tavimo-cli check [--data DIR]\n"
+    "  tavimo-cli stations [QUERY] [--json]\n"
     "  tavimo-cli --help | --version\n"
     "\n"
     "lookup   lists the earliest seven trains from NAME to NAME at or after the time, as the\n"
@@ -35,6 +35,8 @@ constexpr std::string_view kUsage =
     "lines    lists the timetable files a look-up would read, in the order it reads them.\n"
     "check    reads every timetable file of the folder and reports each problem as\n"
     "         FILE:LINE:COLUMN: error|warning: message, then a summary.\n"
+    "stations lists the station names a look-up knows, with code and lines; QUERY is a part\n"
+    "         of the name or its initial consonants (대구, ㄷㄷㄱ).\n"
     "\n"
     "  --class CLASS  0..4, or 전체, KTX, 새마을, 무궁화, 통일호 (default 전체)\n"
     "  --at HH:MM     HH 00..23, MM one of 00 10 20 30 40 50 (default: this hour, :00)\n"
@@ -43,7 +45,8 @@ constexpr std::string_view kUsage =
     "  --json         one JSON object with the list, the messages and the trains\n"
     "\n"
     "The result list goes to stdout, every message to stderr as CAPTION: TEXT.\n"
-    "Exit status: 0 trains listed, 1 none, 2 usage error; for check, 0 no error, 1 errors.\n";
+    "Exit status: 0 trains listed, 1 none, 2 usage error; for check, 0 no error, 1 errors;\n"
+    "for stations, 1 when no station matches.\n";
 
 struct UsageError {
     std::string message;
@@ -51,7 +54,7 @@ struct UsageError {
 
 // The windowless form, with every message box printed as it is shown.
 class ConsoleForm final : public PlainForm {
-public:
+  public:
     explicit ConsoleForm(std::ostream& err) : err_(err) {}
 
     void showMessage(std::u16string_view text,
@@ -60,7 +63,7 @@ public:
         err_ << toUtf8(messages.back().caption) << ": " << toUtf8(text) << '\n';
     }
 
-private:
+  private:
     std::ostream& err_;
 };
 
@@ -183,6 +186,17 @@ std::string lookupJson(const ConsoleForm& form) {
         out += "}";
     }
     out += "], \"trains\": [";
+    // The departure is the cell as stored (an after-midnight time starts with 3); the shown
+    // arrival has lost that mark, but a journey is shorter than a day.
+    auto minutesOfDay = [](std::u16string_view cell) {
+        if (cell.size() != 4 || std::any_of(cell.begin(), cell.end(),
+                                            [](char16_t c) { return c < u'0' || c > u'9'; })) {
+            return -1;
+        }
+        const int hours = (cell[0] - u'0') * 10 + (cell[1] - u'0');
+        const int minutes = (cell[2] - u'0') * 10 + (cell[3] - u'0');
+        return (cell[0] == u'3' ? hours - 30 + 24 : hours) * 60 + minutes;
+    };
     bool first = true;
     for (const ResultSlot& slot : form.resultSlots) {
         // A result line is "NNNN      : DDDD   : AAAA   : label", every cell four units wide.
@@ -202,6 +216,16 @@ std::string lookupJson(const ConsoleForm& form) {
         appendJsonString(out, row.substr(30));
         out += ", \"departureKey\": ";
         appendJsonString(out, slot.departureKey);
+        out += ", \"minutes\": ";
+        const int departs = minutesOfDay(slot.departureKey);
+        int arrives = minutesOfDay(row.substr(21, 4));
+        if (departs >= 0 && arrives >= 0) {
+            while (arrives < departs)
+                arrives += 24 * 60;
+            out += std::to_string(arrives - departs);
+        } else {
+            out += "null";
+        }
         out += "}";
     }
     out += "]}\n";
@@ -265,6 +289,8 @@ int runLookup(std::span<const std::string> args, std::ostream& out, std::ostream
         for (const std::u16string& line : form->list)
             out << toUtf8(line) << '\n';
     }
+    hintUnknownStation(*options.from, err);
+    hintUnknownStation(*options.to, err);
     return form->trainFound != 0 ? 0 : 1;
 }
 
@@ -287,6 +313,8 @@ int runLines(std::span<const std::string> args, std::ostream& out, std::ostream&
     const LineMasks masks = findLines(fromUtf8(*from), fromUtf8(*to));
     if (masks.up == 0 && masks.down == 0) {
         err << "Info: " << toUtf8(u"열차를 찾을 수 없습니다.") << '\n';
+        hintUnknownStation(*from, err);
+        hintUnknownStation(*to, err);
         return 1;
     }
     for (int n = 0; n < 32; ++n) {
@@ -346,6 +374,12 @@ int run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
             return runLines(rest, out, err);
         if (command == "check")
             return runCheck(rest, out);
+        if (command == "stations") {
+            const auto request = readStationsArgs(rest);
+            if (const auto* problem = std::get_if<std::string>(&request))
+                throw UsageError{*problem};
+            return printStations(std::get<StationsRequest>(request), out, err);
+        }
         throw UsageError{"unknown command '" + command + "'"};
     } catch (const UsageError& error) {
         err << "tavimo-cli: " << error.message << "\n\n" << kUsage;

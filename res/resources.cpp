@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "tavimo_version.h"
+
 namespace tavimo::res {
 namespace {
 

@@ -6,7 +6,7 @@ TAVIMO_JOBS=${TAVIMO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # Debian packages the build, the tests and the application need.
 TAVIMO_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev
-                 libbenchmark-dev fonts-nanum xvfb xauth)
+                 libbenchmark-dev fonts-nanum xvfb xauth help2man bash-completion dpkg-dev)
 
 tavimo_as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -34,4 +34,14 @@ tavimo_build() {
         cmake -S "$TAVIMO_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
     fi
     cmake --build "$dir" -j "$TAVIMO_JOBS"
+}
+
+# tavimo_preset NAME: configures the preset's folder on first use, builds it, runs its tests.
+tavimo_preset() {
+    local name=$1
+    if [ ! -f "$TAVIMO_ROOT/build-$name/CMakeCache.txt" ]; then
+        cmake --preset "$name" >/dev/null
+    fi
+    cmake --build --preset "$name" -j "$TAVIMO_JOBS"
+    ctest --preset "$name" -j "$TAVIMO_JOBS"
 }

@@ -105,17 +105,28 @@ TEST_F(CliText, OddTextsFindNoLine) {
     std::string pasted;
     while (pasted.size() < (1u << 20))
         pasted += "가평";
-    const std::vector<std::pair<const char*, std::string>> texts = {
-        {"trailing blank", "가평 "}, {"control characters", "가\x01평\x1B"},
-        {"line break", "가평\n"},    {"encoded surrogate", "\xED\xA0\x80"},
-        {"stray byte", "가평\xFF"},  {"cut sequence", "가평\xEA\xB0"},
-        {"pasted megabyte", pasted},
+    // Texts that hold the name get the hint, with control characters shown escaped.
+    struct OddText {
+        const char* name;
+        std::string text;
+        std::string hint;
     };
-    for (const auto& [name, text] : texts) {
+    const std::string nearName = "'; did you mean 가평?\n";
+    const std::vector<OddText> texts = {
+        {"trailing blank", "가평 ", "tavimo-cli: no station named '가평 " + nearName},
+        {"control characters", "가\x01평\x1B", ""},
+        {"line break", "가평\n", "tavimo-cli: no station named '가평\\x0a" + nearName},
+        {"encoded surrogate", "\xED\xA0\x80", ""},
+        {"stray byte", "가평\xFF", "tavimo-cli: no station named '가평\uFFFD" + nearName},
+        {"cut sequence", "가평\xEA\xB0",
+         "tavimo-cli: no station named '가평\uFFFD\uFFFD" + nearName},
+        {"pasted megabyte", pasted, ""},
+    };
+    for (const auto& [name, text, hint] : texts) {
         SCOPED_TRACE(name);
         EXPECT_EQ(lookup(text, "남춘천"), 1);
         EXPECT_EQ(out.str(), kHeader);
-        EXPECT_EQ(err.str(), "Info: 열차를 찾을 수 없습니다.\nTavimo: 열차가 없습니다.\n");
+        EXPECT_EQ(err.str(), "Info: 열차를 찾을 수 없습니다.\nTavimo: 열차가 없습니다.\n" + hint);
         EXPECT_EQ(lookup("가평", text, {"--json"}), 1);
         EXPECT_EQ(out.str(),
                   "{\"list\": [\"열차번호 : 출발時 : 도착時 :  열차\", "

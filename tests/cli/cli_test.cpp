@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,9 +86,9 @@ TEST_F(CliLookup, JsonHoldsListMessagesAndTrains) {
               "\"1213      : 0950   : 1020   : 무궁화\", \"\", \"\", \"\", \"\", \"\"], "
               "\"messages\": [], \"trains\": ["
               "{\"number\": \"1211\", \"departure\": \"0940\", \"arrival\": \"1010\", "
-              "\"label\": \"무궁화\", \"departureKey\": \"0940\"}, "
+              "\"label\": \"무궁화\", \"departureKey\": \"0940\", \"minutes\": 30}, "
               "{\"number\": \"1213\", \"departure\": \"0950\", \"arrival\": \"1020\", "
-              "\"label\": \"무궁화\", \"departureKey\": \"0950\"}]}\n");
+              "\"label\": \"무궁화\", \"departureKey\": \"0950\", \"minutes\": 30}]}\n");
 }
 
 TEST_F(CliLookup, MessagesGoToStandardErrorInOrder) {
@@ -114,8 +115,117 @@ TEST_F(CliLookup, OddStationTextIsJustNotFound) {
         const Outcome odd =
             runCli({"lookup", "--from", text, "--to", "남춘천", "--data", folder.path().string()});
         EXPECT_EQ(odd.status, 1);
-        EXPECT_EQ(odd.err, "Info: 열차를 찾을 수 없습니다.\nTavimo: 열차가 없습니다.\n");
+        // A name with a blank too many is near the station itself.
+        const std::string hint =
+            text == "가평 " ? "tavimo-cli: no station named '가평 '; did you mean 가평?\n" : "";
+        EXPECT_EQ(odd.err, "Info: 열차를 찾을 수 없습니다.\nTavimo: 열차가 없습니다.\n" + hint);
     }
+}
+
+TEST(CliJson, MinutesAcrossMidnightFromTheStoredCells) {
+    // After midnight a cell starts with 3 (3010 is 00:10 of the next day); the list shows 0010.
+    testing::TempFolder folder;
+    folder.write("DownData_13.txt", testing::timetableText(R"(
+        0000 0000 0000 0000
+        0000 1401 1403 1405
+        0150 2200 2350 3005
+        0152 2330 3010 3040
+    )"));
+    const Outcome r =
+        runCli({"lookup", "--from", "가평", "--to", "남춘천", "--data", folder.path().string(),
+                "--at", "22:00", "--class", "무궁화", "--json"});
+    EXPECT_EQ(r.status, 0);
+    const std::string trains = r.out.substr(r.out.find("\"trains\""));
+    EXPECT_EQ(trains,
+              "\"trains\": ["
+              "{\"number\": \"1401\", \"departure\": \"2200\", \"arrival\": \"2330\", "
+              "\"label\": \"무궁화\", \"departureKey\": \"2200\", \"minutes\": 90}, "
+              "{\"number\": \"1403\", \"departure\": \"2350\", \"arrival\": \"0010\", "
+              "\"label\": \"무궁화\", \"departureKey\": \"2350\", \"minutes\": 20}, "
+              "{\"number\": \"1405\", \"departure\": \"0005\", \"arrival\": \"0040\", "
+              "\"label\": \"무궁화\", \"departureKey\": \"3005\", \"minutes\": 35}]}\n");
+}
+
+struct HintCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string hints;  // what follows the form's messages on stderr
+};
+
+class CliHint : public ::testing::TestWithParam<HintCase> {};
+
+TEST_P(CliHint, FollowsTheFormsMessages) {
+    const HintCase& c = GetParam();
+    const Outcome r = runCli(c.args);
+    EXPECT_EQ(r.status, c.status);
+    const std::string tail = r.err.substr(std::min(r.err.size(), r.err.find("tavimo-cli: ")));
+    EXPECT_EQ(tail, c.hints);
+    // The form's own messages stay CAPTION: TEXT lines, before the hints.
+    const std::string messages = r.err.substr(0, r.err.size() - tail.size());
+    EXPECT_NE(messages.find("Info: 열차를 찾을 수 없습니다.\n"), std::string::npos);
+}
+
+const HintCase kHintCases[] = {
+    {"PartOfAName",
+     {"lookup", "--from", "동대", "--to", "대전", "--at", "08:00"},
+     1,
+     "tavimo-cli: no station named '동대'; did you mean 동대구?\n"},
+    {"NameWithSuffix",
+     {"lines", "--from", "서울역", "--to", "대전"},
+     1,
+     "tavimo-cli: no station named '서울역'; did you mean 서울?\n"},
+    {"BothEnds",
+     {"lines", "--from", "ㅊㅇㅇㅅ", "--to", "동대구역"},
+     1,
+     "tavimo-cli: no station named 'ㅊㅇㅇㅅ'; did you mean 천안아산?\n"
+     "tavimo-cli: no station named '동대구역'; did you mean 동대구?\n"},
+    {"ManyNear",
+     {"lines", "--from", "대", "--to", "서울"},
+     1,
+     "tavimo-cli: no station named '대'; did you mean 대곡, 대광리, 대구, …?\n"},
+    {"NothingNear", {"lookup", "--from", "Seoul", "--to", "대전", "--at", "08:00"}, 1, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliHint, ::testing::ValuesIn(kHintCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(CliStations, ByPartOrInitialConsonants) {
+    Outcome r = runCli({"stations", "ㄷㄷㄱ"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out,
+              "동대구 0015 00 경부선, 05 대구선, 08 영동선, 10 동해남부선, 14 경북선, "
+              "15 진해선, 16 KTXKB, 20 경부경전, 21 경부동해남부, 22 경부동해남부, "
+              "23 경부대구, 27 영동경북\n");
+    r = runCli({"stations", "천안", "--json"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "{\"stations\": [{\"name\": \"천안\", \"code\": \"0005\", \"lines\": ["
+              "{\"number\": 0, \"name\": \"경부선\"}, {\"number\": 1, \"name\": \"호남선\"}, "
+              "{\"number\": 2, \"name\": \"전라선\"}, {\"number\": 3, \"name\": \"장항선\"}, "
+              "{\"number\": 20, \"name\": \"경부경전\"}, "
+              "{\"number\": 21, \"name\": \"경부동해남부\"}, "
+              "{\"number\": 22, \"name\": \"경부동해남부\"}, "
+              "{\"number\": 23, \"name\": \"경부대구\"}, "
+              "{\"number\": 24, \"name\": \"경부충북\"}, "
+              "{\"number\": 29, \"name\": \"호남경전전라\"}]}, "
+              "{\"name\": \"천안아산\", \"code\": \"0005\", \"lines\": ["
+              "{\"number\": 16, \"name\": \"KTXKB\"}, {\"number\": 17, \"name\": \"KTXHN\"}]}]}\n");
+    // Without a query, every name of the catalogue once.
+    r = runCli({"stations"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 319);
+}
+
+TEST(CliStations, NothingMatches) {
+    Outcome r = runCli({"stations", "없는역"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "tavimo-cli: no station matches '없는역'\n");
+    r = runCli({"stations", "없는역", "--json"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "{\"stations\": []}\n");
 }
 
 TEST(Cli, UsageErrors) {
@@ -134,6 +244,8 @@ TEST(Cli, UsageErrors) {
         {"lookup", "--from", "서울", "--to", "대전", "stray"},
         {"lookup", "--from"},
         {"lines", "--from", "서울"},
+        {"stations", "대구", "부산"},
+        {"stations", "--all"},
     };
     for (const auto& args : cases) {
         std::string joined;

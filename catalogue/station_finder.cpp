@@ -1,0 +1,129 @@
+#include "catalogue/station_finder.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+
+#include "catalogue/line_station_table.h"
+
+namespace tavimo {
+namespace {
+
+constexpr char16_t kFirstSyllable = 0xAC00;
+constexpr char16_t kLastSyllable = 0xD7A3;
+constexpr int kSyllablesPerInitial = 21 * 28;  // medial vowels times finals
+
+// The 19 initial consonants in syllable order, as compatibility jamo (the keyboard's).
+constexpr std::array<char16_t, 19> kInitials = {u'ㄱ', u'ㄲ', u'ㄴ', u'ㄷ', u'ㄸ', u'ㄹ', u'ㅁ',
+                                                u'ㅂ', u'ㅃ', u'ㅅ', u'ㅆ', u'ㅇ', u'ㅈ', u'ㅉ',
+                                                u'ㅊ', u'ㅋ', u'ㅌ', u'ㅍ', u'ㅎ'};
+// The same consonants as conjoining initials, which some input methods send.
+constexpr char16_t kFirstChoseong = 0x1100;
+
+bool isInitial(char16_t c) {
+    return std::find(kInitials.begin(), kInitials.end(), c) != kInitials.end();
+}
+
+char16_t asCompatibilityJamo(char16_t c) {
+    if (c >= kFirstChoseong && c < kFirstChoseong + kInitials.size())
+        return kInitials[c - kFirstChoseong];
+    return c;
+}
+
+bool unitMatches(char16_t nameUnit, char16_t queryUnit) {
+    queryUnit = asCompatibilityJamo(queryUnit);
+    return nameUnit == queryUnit ||
+           (isInitial(queryUnit) && initialConsonant(nameUnit) == queryUnit);
+}
+
+std::vector<StationSummary> buildStations() {
+    std::map<std::u16string_view, StationSummary> byName;
+    for (const LineStationRow& row : lineStationTable()) {
+        if (isHeaderRow(row))
+            continue;
+        // The first row of a name gives its code, as everywhere the table is searched.
+        auto [it, added] = byName.try_emplace(row.stationName,
+                                              StationSummary{row.stationName, row.stationCode, {}});
+        std::vector<std::int32_t>& lines = it->second.lines;
+        if (std::find(lines.begin(), lines.end(), row.line) == lines.end())
+            lines.push_back(row.line);
+    }
+    std::vector<StationSummary> stations;
+    stations.reserve(byName.size());
+    for (auto& [name, station] : byName) {
+        std::sort(station.lines.begin(), station.lines.end());
+        stations.push_back(std::move(station));
+    }
+    return stations;
+}
+
+}  // namespace
+
+const std::vector<StationSummary>& catalogueStations() {
+    static const std::vector<StationSummary> stations = buildStations();
+    return stations;
+}
+
+bool isCatalogueStation(std::u16string_view name) {
+    const std::vector<StationSummary>& stations = catalogueStations();
+    const auto it = std::lower_bound(stations.begin(), stations.end(), name,
+                                     [](const StationSummary& station, std::u16string_view wanted) {
+                                         return station.name < wanted;
+                                     });
+    return it != stations.end() && it->name == name;
+}
+
+char16_t initialConsonant(char16_t c) {
+    if (c < kFirstSyllable || c > kLastSyllable)
+        return c;
+    return kInitials[static_cast<std::size_t>((c - kFirstSyllable) / kSyllablesPerInitial)];
+}
+
+bool matchesStationQuery(std::u16string_view name, std::u16string_view query) {
+    if (query.size() > name.size())
+        return false;
+    for (std::size_t start = 0; start + query.size() <= name.size(); ++start) {
+        std::size_t i = 0;
+        while (i < query.size() && unitMatches(name[start + i], query[i]))
+            ++i;
+        if (i == query.size())
+            return true;
+    }
+    return false;
+}
+
+std::vector<const StationSummary*> findStations(std::u16string_view query) {
+    std::vector<const StationSummary*> found;
+    for (const StationSummary& station : catalogueStations()) {
+        if (matchesStationQuery(station.name, query))
+            found.push_back(&station);
+    }
+    // Names that begin with the query first: 천안 before 조치원 for ㅊㅇ.
+    std::stable_partition(found.begin(), found.end(), [query](const StationSummary* station) {
+        return matchesStationQuery(station->name.substr(0, query.size()), query);
+    });
+    return found;
+}
+
+std::vector<const StationSummary*> nearStations(std::u16string_view text) {
+    // Names are a few characters; a text far longer than any is near none of them.
+    constexpr std::size_t kLongestNear = 32;
+    if (text.empty() || text.size() > kLongestNear)
+        return {};
+    std::vector<const StationSummary*> near = findStations(text);
+    if (!near.empty())
+        return near;
+    std::size_t longest = 0;
+    for (const StationSummary& station : catalogueStations()) {
+        if (station.name.size() < longest || text.find(station.name) == std::u16string_view::npos)
+            continue;
+        if (station.name.size() > longest) {
+            near.clear();
+            longest = station.name.size();
+        }
+        near.push_back(&station);
+    }
+    return near;
+}
+
+}  // namespace tavimo
