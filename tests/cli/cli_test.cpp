@@ -126,10 +126,10 @@ TEST(CliJson, MinutesAcrossMidnightFromTheStoredCells) {
     // After midnight a cell starts with 3 (3010 is 00:10 of the next day); the list shows 0010.
     testing::TempFolder folder;
     folder.write("DownData_13.txt", testing::timetableText(R"(
-        0000 0000 0000 0000
-        0000 1401 1403 1405
-        0150 2200 2350 3005
-        0152 2330 3010 3040
+        0000 0000 0000 0000 0000
+        0000 1401 1403 1405 1407
+        0150 2200 2350 3005 2210
+        0152 2330 3010 3040 23x0
     )"));
     const Outcome r =
         runCli({"lookup", "--from", "가평", "--to", "남춘천", "--data", folder.path().string(),
@@ -140,6 +140,9 @@ TEST(CliJson, MinutesAcrossMidnightFromTheStoredCells) {
               "\"trains\": ["
               "{\"number\": \"1401\", \"departure\": \"2200\", \"arrival\": \"2330\", "
               "\"label\": \"무궁화\", \"departureKey\": \"2200\", \"minutes\": 90}, "
+              // A cell that is not a time has no travel time.
+              "{\"number\": \"1407\", \"departure\": \"2210\", \"arrival\": \"23x0\", "
+              "\"label\": \"무궁화\", \"departureKey\": \"2210\", \"minutes\": null}, "
               "{\"number\": \"1403\", \"departure\": \"2350\", \"arrival\": \"0010\", "
               "\"label\": \"무궁화\", \"departureKey\": \"2350\", \"minutes\": 20}, "
               "{\"number\": \"1405\", \"departure\": \"0005\", \"arrival\": \"0040\", "
