@@ -73,19 +73,6 @@ int main(int argc, char* argv[]) {
     for (qsizetype i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--self-test")) {
             selfTest = true;
-        } else if (args[i] == QLatin1String("--help")) {
-            std::fputs(
-                "Usage: tavimo\n"
-                "The desktop timetable: the earliest trains between two stations of the "
-                "Korean intercity\nrail network. It takes no options; for look-ups "
-                "from a shell, use tavimo-cli.\n\n"
-                "  --help     print this help and exit\n"
-                "  --version  print the version and exit\n",
-                stdout);
-            return 0;
-        } else if (args[i] == QLatin1String("--version")) {
-            std::fputs("tavimo " TAVIMO_VERSION "\n", stdout);
-            return 0;
         } else {
             std::fprintf(stderr,
                          "tavimo: unknown argument \"%s\"; the application takes none "
