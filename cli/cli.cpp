@@ -8,7 +8,7 @@
 
 #include "app/text.h"
 #include "catalogue/line_station_table.h"
-#include "cli/check.h"
+#include "check/check.h"
 #include "search/hour_paging.h"
 #include "search/line_resolution.h"
 #include "search/plain_form.h"

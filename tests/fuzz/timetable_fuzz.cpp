@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/check.h"
+#include "check/check.h"
 #include "search/hour_paging.h"
 #include "search/plain_form.h"
 #include "search/train_search.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/check.h"
+#include "check/check.h"
 #include "search/train_search.h"
 #include "tests/support/fake_form.h"
 #include "tests/support/form_on_folder.h"
@@ -98,7 +98,7 @@ const BadCase kCases[] = {
      [](const TempFolder& folder, FakeForm& form) {
          form.timetableFolder = folder.path() / "nowhere";
      },
-     kNothingRead, kHeader, "0:0: error: the timetable folder does not exist\n"},
+     kNothingRead, kHeader, "0:0: error: the timetable folder cannot be read: No such file or directory\n"},
     {"MissingFile", [](const TempFolder&, FakeForm&) {}, kNothingRead, kHeader,
      "0:0: error: missing: the Down timetable of line 13 (경춘선)\n"},
     {"FolderWhereTheFileShouldBe",

@@ -1,9 +1,10 @@
-#include "cli/check.h"
+#include "check/check.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -20,20 +21,25 @@ namespace {
 
 using tavimo::testing::TempFolder;
 
-std::string problemsText(const TimetableChecker& checker) {
+// The fixtures list a few of their line's stops; the stops they leave out have a test of their
+// own (MissingStopsAreNamed).
+std::string problemsText(const TimetableChecker& checker, bool missingStops = false) {
     std::string out;
     for (const Problem& p : checker.problems()) {
+        if (p.kind == Kind::MissingStation && !missingStops)
+            continue;
         out += std::to_string(p.line) + ":" + std::to_string(p.column) + ": " +
                (p.severity == Severity::Error ? "error" : "warning") + ": " + p.message + "\n";
     }
     return out;
 }
 
-std::string checkBytes(std::string_view bytes, int line, Direction direction) {
+std::string checkBytes(std::string_view bytes, int line, Direction direction,
+                       bool missingStops = false) {
     TimetableChecker checker(line, direction);
     checker.feed(bytes);
     checker.finish();
-    return problemsText(checker);
+    return problemsText(checker, missingStops);
 }
 
 struct FileCase {
@@ -227,20 +233,24 @@ TEST(CheckFile, TooManyLinesAndFieldsAreReportedOnce) {
 
 // --- The whole folder, through tavimo-cli ---
 
-// A clean file for every line and direction: two of the line's stops in the order a train
-// runs them, one train.
+// A clean file for every line and direction: a row for each of the line's stops, one train
+// from its first stop to its last.
 std::string cleanFile(int line, Direction direction) {
     std::vector<std::u16string_view> codes;
     for (const LineStationRow& row : lineStationTable()) {
-        if (row.line == line && !isHeaderRow(row))
+        if (row.line == line && !isHeaderRow(row) &&
+            std::find(codes.begin(), codes.end(), row.stationCode) == codes.end()) {
             codes.push_back(row.stationCode);
+        }
     }
-    std::u16string_view first = codes.front();
-    std::u16string_view last = codes.back();
     if (direction == Direction::Up)
-        std::swap(first, last);
-    auto ascii = [](std::u16string_view code) { return std::string(code.begin(), code.end()); };
-    return "0000\t0002/\n0000\t0101/\n" + ascii(first) + "\t0800/\n" + ascii(last) + "\t0900/\n=\n";
+        std::reverse(codes.begin(), codes.end());
+    std::string file = "0000\t0002/\n0000\t0101/\n";
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const char* time = i == 0 ? "\t0800" : i + 1 == codes.size() ? "\t0900" : "";
+        file += std::string(codes[i].begin(), codes[i].end()) + time + "/\n";
+    }
+    return file + "=\n";
 }
 
 class CheckFolder : public ::testing::Test {
@@ -276,18 +286,23 @@ TEST_F(CheckFolder, EveryProblemOnItsOwnLineThenASummary) {
     std::filesystem::remove(folder.path() / "UpData_05.txt");
     std::filesystem::remove(folder.path() / "DownData_13.txt");
     std::filesystem::create_directory(folder.path() / "DownData_13.txt");
-    folder.write("UpData_20.txt", "0000\t0002/\n0000\t0101/\n0010\t08/\n=\n");
-    folder.write("DownData_29.txt", "0000\t0002/\n0000\t0101/\n0104\t0800/\n0053\t0900/\n");
+    std::string cutShort = cleanFile(20, Direction::Up);
+    cutShort.replace(cutShort.find("\t0800/"), 6, "\t08/");
+    folder.write("UpData_20.txt", cutShort);
+    std::string open = cleanFile(29, Direction::Down);
+    open.resize(open.size() - 2);
+    folder.write("DownData_29.txt", open);
+    const std::string endLine = std::to_string(std::count(open.begin(), open.end(), '\n') + 1);
     EXPECT_EQ(check({"--data=" + folder.path().string()}), 1);
     EXPECT_EQ(
         out.str(),
         path("UpData_05.txt") + ":0:0: error: missing: the Up timetable of line 05 (대구선)\n" +
             path("DownData_13.txt") + ":0:0: error: a folder stands where the file should be\n" +
-            path("UpData_20.txt") + ":1:6: warning: train 0101 stops at no station\n" +
+            path("UpData_20.txt") + ":1:6: warning: train 0101 stops at only one station\n" +
             path("UpData_20.txt") +
             ":3:6: error: field of 2 characters; a field is four characters or empty\n" +
-            path("DownData_29.txt") +
-            ":5:1: error: no \"=\" ends the data; the reader stops at the end of the "
+            path("DownData_29.txt") + ":" + endLine +
+            ":1: error: no \"=\" ends the data; the reader stops at the end of the "
             "file\n"
             "checked 54 of 56 timetable files: 4 errors, 1 warning\n");
 }
@@ -316,13 +331,15 @@ TEST_F(CheckFolder, APipeIsNotOpened) {
 
 TEST_F(CheckFolder, MissingFolderAndAFileInsteadOfAFolder) {
     const std::string missing = (folder.path() / "nowhere").string();
-    EXPECT_EQ(check({"--data", missing}), 1);
+    EXPECT_EQ(checkFolder(missing, out).errors, 1u);
     EXPECT_EQ(out.str(), missing +
-                             ":0:0: error: the timetable folder does not exist\n"
+                             ":0:0: error: the timetable folder cannot be read: No such file or "
+                             "directory\n"
                              "checked 0 of 56 timetable files: 1 error, 0 warnings\n");
-    EXPECT_EQ(check({"--data", path("UpData_00.txt")}), 1);
+    out.str("");
+    EXPECT_EQ(checkFolder(path("UpData_00.txt"), out).errors, 1u);
     EXPECT_EQ(out.str(), path("UpData_00.txt") +
-                             ":0:0: error: not a folder\n"
+                             ":0:0: error: the timetable folder cannot be read: Not a directory\n"
                              "checked 0 of 56 timetable files: 1 error, 0 warnings\n");
 }
 

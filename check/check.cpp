@@ -1,6 +1,6 @@
-#include "cli/check.h"
+#include "check/check.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -11,10 +11,12 @@
 #include <map>
 #include <optional>
 #include <system_error>
+#include <type_traits>
 
 #include "app/text.h"
 #include "catalogue/line_station_table.h"
 #include "search/train_search.h"
+#include "timetable/regular_file.h"
 
 namespace tavimo::check {
 namespace {
@@ -81,7 +83,65 @@ const std::map<std::u16string_view, std::uint32_t>& stopsOf(int line) {
     return found == kStops.end() ? kNone : found->second;
 }
 
+// The line's stops in catalogue order, each code once, with every name it has on the line.
+struct NamedStop {
+    std::u16string_view code;
+    std::string names;
+};
+
+const std::vector<NamedStop>& namedStopsOf(int line) {
+    static const auto kStops = [] {
+        std::map<int, std::vector<NamedStop>> all;
+        for (const LineStationRow& r : lineStationTable()) {
+            if (isHeaderRow(r))
+                continue;
+            std::vector<NamedStop>& stops = all[r.line];
+            const auto same = std::find_if(stops.begin(), stops.end(),
+                                           [&r](const NamedStop& s) { return s.code == r.stationCode; });
+            const std::string name = toUtf8(r.stationName);
+            if (same == stops.end()) {
+                stops.push_back({r.stationCode, name});
+            } else if (("/" + same->names + "/").find("/" + name + "/") == std::string::npos) {
+                same->names += "/" + name;
+            }
+        }
+        return all;
+    }();
+    static const std::vector<NamedStop> kNone;
+    const auto found = kStops.find(line);
+    return found == kStops.end() ? kNone : found->second;
+}
+
+Severity severityOf(Kind kind) {
+    return kind < Kind::UnknownStation ? Severity::Error : Severity::Warning;
+}
+
 }  // namespace
+
+std::string_view kindTitle(Kind kind) {
+    switch (kind) {
+        case Kind::AfterSlash: return "a character after \"/\" other than the line break";
+        case Kind::TooManyLines: return "more than 100 lines";
+        case Kind::LineBreak: return "a line break not right after \"/\"";
+        case Kind::TooManyFields: return "more than 100 fields";
+        case Kind::EmptyColumnZero: return "empty column 0";
+        case Kind::FieldLength: return "a field not of four characters";
+        case Kind::NonDigit: return "a non-digit character in a code or time";
+        case Kind::OpenLastLine: return "an open last line";
+        case Kind::NoEnd: return "no \"=\"";
+        case Kind::Unreadable: return "a file that cannot be read";
+        case Kind::UnknownStation: return "a station code not of the line";
+        case Kind::TwiceStation: return "a station code twice";
+        case Kind::MissingStation: return "a stop of the line without its row";
+        case Kind::UnknownRunCode: return "an unknown RunCode";
+        case Kind::NoRunCode: return "a train without RunCode";
+        case Kind::UnprintableNumber: return "a train number with bytes that are not text";
+        case Kind::BadTime: return "a time that is not HHMM or 3HMM";
+        case Kind::TimeOrder: return "a time earlier than the stop before";
+        case Kind::FewStops: return "a train with fewer than two stops";
+    }
+    return "other";
+}
 
 struct TimetableChecker::State {
     State(int lineNumber, Direction dir) : line(lineNumber), direction(dir) {
@@ -90,7 +150,8 @@ struct TimetableChecker::State {
 
     int line;
     Direction direction;
-    std::vector<Problem> problems;
+    std::vector<Problem> problems;  // at most kShownPerKind of each kind
+    std::array<std::uint64_t, kKindCount> counts{};
     TimetableGrid fields;
     std::bitset<kCellCount> present;  // a four-character field stands in the cell
     std::vector<Position> where;      // of the present cells, grown as the file goes
@@ -112,12 +173,19 @@ struct TimetableChecker::State {
     bool rowsReported = false;  // "more than 100 lines" is reported once per file
     bool finished = false;
 
-    void report(Position p, Severity severity, std::string message) {
-        problems.push_back({p.line, p.column, severity, std::move(message)});
-    }
-    void error(Position p, std::string message) { report(p, Severity::Error, std::move(message)); }
-    void warning(Position p, std::string message) {
-        report(p, Severity::Warning, std::move(message));
+    // Counts a problem; only the first of each kind are kept, and only their message is made.
+    template <typename Message>
+    void report(Position p, Kind kind, Message&& message) {
+        std::uint64_t& n = counts[static_cast<std::size_t>(kind)];
+        if (++n > kShownPerKind)
+            return;
+        std::string text;
+        if constexpr (std::is_invocable_v<Message>) {
+            text = message();
+        } else {
+            text = std::forward<Message>(message);
+        }
+        problems.push_back({p.line, p.column, severityOf(kind), std::move(text), kind});
     }
     bool beyondRows() const { return row >= kGridRows; }
     static std::size_t index(int r, int c) {
@@ -140,21 +208,23 @@ void TimetableChecker::State::character(char16_t ch, Position p) {
             return;
         if (!beyondRows()) {
             if (ch == u'=') {
-                error(p,
-                      "\"=\" right after \"/\" is discarded by the reader; put it on a line of "
-                      "its own");
+                report(p, Kind::AfterSlash,
+                       "\"=\" right after \"/\" is discarded by the reader; put it on a line of "
+                       "its own");
             } else {
-                error(p,
-                      "\"/\" is not followed by a line break; the reader discards the "
-                      "character after it ('" +
-                          shown(ch) + "')");
+                report(p, Kind::AfterSlash, [ch] {
+                    return "\"/\" is not followed by a line break; the reader discards the "
+                           "character after it ('" +
+                           shown(ch) + "')";
+                });
             }
         }
         return;
     }
     if (field == 0 && length == 0 && ch != u'=' && beyondRows() && !rowsReported) {
         rowsReported = true;
-        error(p, "more than 100 lines; the reader drops line 101 and every line after it");
+        report(p, Kind::TooManyLines,
+               "more than 100 lines; the reader drops line 101 and every line after it");
     }
     switch (ch) {
         case u'=':
@@ -173,10 +243,11 @@ void TimetableChecker::State::character(char16_t ch, Position p) {
         case u'\n': {
             const bool empty = field == 0 && length == 0;
             if (!beyondRows()) {
-                error(p, empty ? "empty line; the reader takes its line break as a character "
-                                 "of the next field"
-                               : "line does not end with \"/\"; the reader takes this line "
-                                 "break as a character of the field it is in");
+                report(p, Kind::LineBreak,
+                       empty ? "empty line; the reader takes its line break as a character of "
+                               "the next field"
+                             : "line does not end with \"/\"; the reader takes this line break "
+                               "as a character of the field it is in");
             }
             if (!empty)
                 endField(ch, p);
@@ -207,29 +278,32 @@ void TimetableChecker::State::endField(char16_t ending, Position p) {
     if (field >= kGridColumns) {
         if (!lineReported) {
             lineReported = true;
-            error(n > 0 ? fieldAt : p,
-                  "more than 100 fields on the line; the reader drops field 101 and every "
-                  "field after it");
+            report(n > 0 ? fieldAt : p, Kind::TooManyFields,
+                   "more than 100 fields on the line; the reader drops field 101 and every "
+                   "field after it");
         }
         return;
     }
     if (n == 0) {
         if (field == 0 && ending != u'=') {
-            error(p,
-                  "empty column 0; the first field of a line holds a station code or, on the "
-                  "first two lines, four digits");
+            report(p, Kind::EmptyColumnZero,
+                   "empty column 0; the first field of a line holds a station code or, on the "
+                   "first two lines, four digits");
         }
         return;  // an empty field reads as "9999"
     }
     if (n != 4) {
-        std::string message = "field of " + std::to_string(n) + " character" + (n == 1 ? "" : "s") +
-                              "; a field is four characters or empty";
-        // Editors that save "UTF-8 with BOM" put three bytes before the first field.
-        const bool byteOrderMark = fieldAt.line == 1 && fieldAt.column == 1 && n >= 3 &&
-                                   buffer[0] == 0xEF && buffer[1] == 0xBB && buffer[2] == 0xBF;
-        if (byteOrderMark)
-            message += " (the file begins with a UTF-8 byte order mark)";
-        error(fieldAt, message);
+        report(fieldAt, Kind::FieldLength, [&] {
+            std::string message = "field of " + std::to_string(n) + " character" +
+                                  (n == 1 ? "" : "s") + "; a field is four characters or empty";
+            // Editors that save "UTF-8 with BOM" put three bytes before the first field.
+            const bool byteOrderMark = fieldAt.line == 1 && fieldAt.column == 1 && n >= 3 &&
+                                       buffer[0] == 0xEF && buffer[1] == 0xBB &&
+                                       buffer[2] == 0xBF;
+            if (byteOrderMark)
+                message += " (the file begins with a UTF-8 byte order mark)";
+            return message;
+        });
         return;
     }
     // Column 0 is compared with the station codes on every line, the time cells with the
@@ -240,10 +314,21 @@ void TimetableChecker::State::endField(char16_t ending, Position p) {
             if (!isDigit(buffer[k])) {
                 const std::string what =
                     field == 0 ? (row >= 2 ? "a station code" : "column 0") : "a time";
-                error({fieldAt.line, fieldAt.column + k},
-                      "non-digit character '" + shown(buffer[k]) + "' in " + what);
+                report(Position{fieldAt.line, fieldAt.column + k}, Kind::NonDigit,
+                       "non-digit character '" + shown(buffer[k]) + "' in " + what);
                 return;
             }
+        }
+    }
+    if (row == 1 && field > 0) {
+        const bool printable = std::all_of(buffer.begin(), buffer.end(), [](char16_t ch) {
+            return (ch >= 0x20 && ch < 0x7f) || ch >= 0xa0;
+        });
+        if (!printable) {
+            report(fieldAt, Kind::UnprintableNumber, [&] {
+                return "train number " + shown(std::u16string_view(buffer.data(), 4)) +
+                       " holds a byte that is not printable text; tavimo-cli shows it escaped";
+            });
         }
     }
     const std::size_t i = index(row, field);
@@ -272,9 +357,9 @@ void TimetableChecker::State::end() {
     if (!done) {
         if ((field > 0 || length > 0) && !afterSlash && !beyondRows()) {
             endField(0, at);
-            error(at, "the last line does not end with \"/\" or \"=\"");
+            report(at, Kind::OpenLastLine, "the last line does not end with \"/\" or \"=\"");
         }
-        error(at, "no \"=\" ends the data; the reader stops at the end of the file");
+        report(at, Kind::NoEnd, "no \"=\" ends the data; the reader stops at the end of the file");
     }
     checkContent();
     std::stable_sort(problems.begin(), problems.end(), [](const Problem& a, const Problem& b) {
@@ -296,15 +381,28 @@ void TimetableChecker::State::checkContent() {
         const Position p = where[index(r, 0)];
         const auto stop = stops.find(code);
         if (stop == stops.end()) {
-            warning(p, "station code " + shown(code) + " is not a stop of " + title);
+            report(p, Kind::UnknownStation,
+                   [&] { return "station code " + shown(code) + " is not a stop of " + title; });
         } else {
             place[static_cast<std::size_t>(r)] = stop->second;
         }
         const auto [seen, first] = firstRow.emplace(code, r);
         if (!first) {
             const Position before = where[index(seen->second, 0)];
-            warning(p, "station code " + shown(code) + " stands twice (also on line " +
-                           std::to_string(before.line) + "); the search uses this later one");
+            report(p, Kind::TwiceStation, [&] {
+                return "station code " + shown(code) + " stands twice (also on line " +
+                       std::to_string(before.line) + "); the search uses this later one";
+            });
+        }
+    }
+
+    // A look-up between such a stop and any other finds no train in this file.
+    for (const NamedStop& stop : namedStopsOf(line)) {
+        if (firstRow.count(stop.code) == 0) {
+            report(Position{}, Kind::MissingStation, [&] {
+                return "no row for " + stop.names + " (" + shown(stop.code) + "), a stop of " +
+                       title + "; a look-up lists no train of this file to or from it";
+            });
         }
     }
 
@@ -324,10 +422,11 @@ void TimetableChecker::State::checkContent() {
         if (present.test(index(0, c)) && fields.text(0, c) != kNoStop) {
             const std::u16string_view runCode = fields.text(0, c);
             if (!runCodeLabel(runCode)) {
-                warning(where[index(0, c)], "unknown RunCode " + shown(runCode) + " of " + train);
+                report(where[index(0, c)], Kind::UnknownRunCode,
+                       [&] { return "unknown RunCode " + shown(runCode) + " of " + train; });
             }
         } else {
-            warning(*first, train + " has no RunCode");
+            report(*first, Kind::NoRunCode, [&] { return train + " has no RunCode"; });
         }
 
         // Its stops in the order the train runs them: Down along the catalogue, Up against it.
@@ -343,8 +442,10 @@ void TimetableChecker::State::checkContent() {
                 continue;
             ++stopCount;
             if (!isValidTime(fields.text(r, c))) {
-                warning(where[i], "time " + shown(fields.text(r, c)) +
-                                      " is not a valid HHMM (or 3HMM after midnight)");
+                report(where[i], Kind::BadTime, [&] {
+                    return "time " + shown(fields.text(r, c)) +
+                           " is not a valid HHMM (or 3HMM after midnight)";
+                });
                 continue;
             }
             if (place[static_cast<std::size_t>(r)]) {
@@ -359,17 +460,18 @@ void TimetableChecker::State::checkContent() {
             const std::u16string_view before = fields.text(route[k - 1].row, c);
             const std::u16string_view now = fields.text(route[k].row, c);
             if (now < before) {
-                warning(where[index(route[k].row, c)],
-                        "time " + shown(now) + " of " + train + " at " +
-                            shown(fields.text(route[k].row, 0)) + " is earlier than " +
-                            shown(before) + " at the stop before it (" +
-                            shown(fields.text(route[k - 1].row, 0)) + ")");
+                report(where[index(route[k].row, c)], Kind::TimeOrder, [&] {
+                    return "time " + shown(now) + " of " + train + " at " +
+                           shown(fields.text(route[k].row, 0)) + " is earlier than " +
+                           shown(before) + " at the stop before it (" +
+                           shown(fields.text(route[k - 1].row, 0)) + ")";
+                });
             }
         }
         if (stopCount < 2) {
-            warning(*first, train + " stops at " +
-                                (stopCount == 0 ? std::string("no station")
-                                                : std::string("only one station")));
+            report(*first, Kind::FewStops, [&] {
+                return train + " stops at " + (stopCount == 0 ? "no station" : "only one station");
+            });
         }
     }
 }
@@ -431,9 +533,22 @@ const std::vector<Problem>& TimetableChecker::problems() const {
     return state_->problems;
 }
 
+std::uint64_t TimetableChecker::count(Kind kind) const {
+    return state_->counts[static_cast<std::size_t>(kind)];
+}
+
 bool TimetableChecker::hasError() const {
-    return std::any_of(state_->problems.begin(), state_->problems.end(),
-                       [](const Problem& p) { return p.severity == Severity::Error; });
+    for (int k = 0; k < kKindCount; ++k) {
+        if (severityOf(static_cast<Kind>(k)) == Severity::Error &&
+            state_->counts[static_cast<std::size_t>(k)] > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TimetableChecker::done() const {
+    return state_->done;
 }
 
 const TimetableGrid& TimetableChecker::fields() const {
@@ -442,86 +557,107 @@ const TimetableGrid& TimetableChecker::fields() const {
 
 namespace {
 
-struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-std::string plural(int n, const char* word) {
+std::string plural(std::uint64_t n, const char* word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
-void print(std::ostream& out, const std::string& file, const Problem& p, FolderResult& result) {
-    const bool isError = p.severity == Severity::Error;
-    (isError ? result.errors : result.warnings) += 1;
-    out << file << ':' << p.line << ':' << p.column << ": " << (isError ? "error" : "warning")
-        << ": " << p.message << '\n';
+const char* severityText(Severity severity) {
+    return severity == Severity::Error ? "error" : "warning";
 }
 
-// The file's problems, or a single one for a file that cannot be read.
-std::vector<Problem> checkFile(const std::filesystem::path& path, int line, Direction direction,
-                               bool& read) {
-    read = false;
-    auto whole = [](std::string message) {
-        return std::vector<Problem>{{0, 0, Severity::Error, std::move(message)}};
-    };
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        if (errno == ENOENT) {
-            return whole(std::string("missing: the ") + std::string(directionName(direction)) +
-                         " timetable of " + lineTitle(line));
-        }
-        return whole(std::string("cannot be read: ") + std::strerror(errno));
-    }
-    if (S_ISDIR(info.st_mode))
-        return whole("a folder stands where the file should be");
-    // A pipe or a device could keep the reading waiting for ever.
-    if (!S_ISREG(info.st_mode))
-        return whole("not a regular file");
+void print(std::ostream& out, const std::string& file, const Problem& p) {
+    out << file << ':' << p.line << ':' << p.column << ": " << severityText(p.severity) << ": "
+        << p.message << '\n';
+}
 
-    const std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        return whole(std::string("cannot be read: ") + std::strerror(errno));
+void printWhole(std::ostream& out, const std::string& file, std::string message,
+                FolderResult& result) {
+    print(out, file, {0, 0, Severity::Error, std::move(message), Kind::Unreadable});
+    ++result.errors;
+}
+
+std::string cannotBeRead(int error) {
+    return std::string("cannot be read: ") + std::strerror(error);
+}
+
+struct Descriptor {
+    explicit Descriptor(int d) : value(d) {}
+    ~Descriptor() { ::close(value); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int value;
+};
+
+// Checks one file and writes its report; returns whether it was read.
+bool checkFile(const std::filesystem::path& path, int line, Direction direction,
+               std::ostream& out, FolderResult& result) {
+    const std::string shownPath = path.string();
+    const OpenedFile opened = openRegularFile(path);
+    switch (opened.outcome) {
+        case OpenOutcome::Opened:
+            break;
+        case OpenOutcome::Missing:
+            printWhole(out, shownPath,
+                       std::string("missing: the ") + std::string(directionName(direction)) +
+                           " timetable of " + lineTitle(line),
+                       result);
+            return false;
+        case OpenOutcome::Folder:
+            printWhole(out, shownPath, "a folder stands where the file should be", result);
+            return false;
+        case OpenOutcome::NotRegular:
+            printWhole(out, shownPath, "not a regular file", result);
+            return false;
+        case OpenOutcome::Failed:
+            printWhole(out, shownPath, cannotBeRead(opened.error), result);
+            return false;
+    }
+    const Descriptor file(opened.descriptor);
     TimetableChecker checker(line, direction);
     std::array<char, 64 * 1024> buffer;
-    for (;;) {
-        const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file.get());
-        if (got > 0)
-            checker.feed(std::string_view(buffer.data(), got));
-        if (got < buffer.size())
+    while (!checker.done()) {
+        const ssize_t got = ::read(file.value, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            printWhole(out, shownPath, cannotBeRead(errno), result);
+            return false;
+        }
+        if (got == 0)
             break;
-    }
-    if (std::ferror(file.get()) != 0) {
-        return whole(std::string("cannot be read: ") + std::strerror(errno));
+        checker.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
     }
     checker.finish();
-    read = true;
-    return checker.problems();
+    for (const Problem& p : checker.problems())
+        print(out, shownPath, p);
+    for (int k = 0; k < kKindCount; ++k) {
+        const Kind kind = static_cast<Kind>(k);
+        const std::uint64_t n = checker.count(kind);
+        const Severity severity = severityOf(kind);
+        (severity == Severity::Error ? result.errors : result.warnings) += n;
+        if (n > kShownPerKind) {
+            out << shownPath << ": " << severityText(severity) << ": " << n - kShownPerKind
+                << " more: " << kindTitle(kind) << '\n';
+        }
+    }
+    return true;
 }
 
 }  // namespace
 
 FolderResult checkFolder(const std::filesystem::path& folder, std::ostream& out) {
     FolderResult result;
-    std::error_code error;
-    const auto status = std::filesystem::status(folder, error);
-    const std::string shownFolder = folder.string();
-    if (!std::filesystem::exists(status)) {
-        print(out, shownFolder, {0, 0, Severity::Error, "the timetable folder does not exist"},
-              result);
-    } else if (!std::filesystem::is_directory(status)) {
-        print(out, shownFolder, {0, 0, Severity::Error, "not a folder"}, result);
+    if (const int error = readableFolderError(folder); error != 0) {
+        printWhole(out, folder.string(),
+                   std::string("the timetable folder cannot be read: ") + std::strerror(error),
+                   result);
     } else {
-        for (int line = 0; line < 32; ++line) {
+        for (int line = 0; line < 32 && out; ++line) {
             for (const Direction direction : {Direction::Up, Direction::Down}) {
                 const std::optional<std::string> name = timetableFileName(line, direction);
                 if (!name)
                     continue;
-                const std::filesystem::path path = folder / *name;
-                bool read = false;
-                for (const Problem& p : checkFile(path, line, direction, read)) {
-                    print(out, path.string(), p, result);
-                }
-                result.filesRead += read ? 1 : 0;
+                result.filesRead += checkFile(folder / *name, line, direction, out, result) ? 1 : 0;
             }
         }
     }
