@@ -112,6 +112,19 @@ const std::vector<NamedStop>& namedStopsOf(int line) {
     return found == kStops.end() ? kNone : found->second;
 }
 
+// A byte that only lengthens the field it is in.
+constexpr std::array<bool, 256> kOrdinary = [] {
+    std::array<bool, 256> table{};
+    table.fill(true);
+    for (const unsigned char special : {'\t', '/', '=', '\n', '\r'})
+        table[special] = false;
+    return table;
+}();
+
+bool ordinary(unsigned char byte) {
+    return kOrdinary[byte];
+}
+
 Severity severityOf(Kind kind) {
     return kind < Kind::UnknownStation ? Severity::Error : Severity::Warning;
 }
@@ -516,8 +529,19 @@ void TimetableChecker::feed(std::string_view bytes) {
         s.character(byte, p);
         if (byte == '\n') {
             s.at = {s.at.line + 1, 1};
-        } else {
-            ++s.at.column;
+            continue;
+        }
+        ++s.at.column;
+        // The rest of a long field in one step, so that a huge file of one field is quick.
+        if (s.length > 0 && ordinary(byte)) {
+            std::size_t j = i;
+            while (j < n && ordinary(static_cast<unsigned char>(bytes[j])))
+                ++j;
+            for (std::uint64_t k = s.length; k < 4 && i + (k - s.length) < j; ++k)
+                s.buffer[k] = static_cast<unsigned char>(bytes[i + (k - s.length)]);
+            s.length += j - i;
+            s.at.column += j - i;
+            i = j;
         }
     }
 }

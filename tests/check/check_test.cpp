@@ -14,6 +14,7 @@
 #include "catalogue/line_station_table.h"
 #include "cli/cli.h"
 #include "tests/support/temp_folder.h"
+#include "timetable/regular_file.h"
 #include "timetable/timetable_parser.h"
 
 namespace tavimo::check {
@@ -156,6 +157,13 @@ const FileCase kFileCases[] = {
     {"TrainsWithFewerThanTwoStops", 13, Direction::Down,
      kHead + "0150\t0810\t0900/\n0152\t\t0930/\n0090\t\t/\n=\n",
      "1:6: warning: train 0101 stops at only one station\n"},
+    // ESC [ 2 J would clear the terminal that shows the list.
+    {"TrainNumberWithControlBytes", 13, Direction::Down,
+     "0000\t0002\t0001/\n0000\t\x1B" "[2J\t01\x7F" "2/\n0150\t0810\t0900/\n0152\t0835\t0930/\n=\n",
+     "2:6: warning: train number \\x1B[2J holds a byte that is not printable text; tavimo-cli "
+     "shows it escaped\n"
+     "2:11: warning: train number 01\\x7F2 holds a byte that is not printable text; tavimo-cli "
+     "shows it escaped\n"},
     // 순천 stands twice in a row on line 29; a file that lists it once is clean.
     {"SuncheonOnceOnLine29", 29, Direction::Down,
      "0000\t0002/\n0000\t0101/\n0089\t1100/\n0051\t1130/\n0052\t1140/\n=\n", ""},
@@ -276,6 +284,78 @@ class CheckFolder : public ::testing::Test {
     std::ostringstream err;
 };
 
+// A stop without its row is a station that no look-up finds in this file.
+TEST(CheckFile, MissingStopsAreNamed) {
+    std::string file = cleanFile(13, Direction::Down);
+    file.erase(file.find("0145/\n"), 6);
+    EXPECT_EQ(checkBytes(file, 13, Direction::Down, true),
+              "0:0: warning: no row for 성북 (0145), a stop of line 13 (경춘선); a look-up lists no "
+              "train of this file to or from it\n");
+    EXPECT_EQ(checkBytes(cleanFile(13, Direction::Down), 13, Direction::Down, true), "");
+}
+
+// A flood of one problem keeps the first few and counts the rest: the memory of the check
+// and the length of its report stay bounded, the summary stays exact.
+TEST(CheckFile, EachKindShowsAFewAndCountsEveryOne) {
+    constexpr std::uint64_t kLines = 20'000'000;
+    TimetableChecker checker(13, Direction::Down);
+    checker.feed(cleanFile(13, Direction::Down).substr(0, 11));  // the first line
+    const std::string piece(64 * 1024, '\n');
+    for (std::uint64_t fed = 0; fed < kLines; fed += piece.size()) {
+        checker.feed(std::string_view(piece).substr(0, std::min<std::uint64_t>(piece.size(),
+                                                                              kLines - fed)));
+    }
+    checker.feed("=\n");
+    checker.finish();
+    EXPECT_EQ(checker.count(Kind::LineBreak), kLines);
+    EXPECT_EQ(std::count_if(checker.problems().begin(), checker.problems().end(),
+                            [](const Problem& p) { return p.kind == Kind::LineBreak; }),
+              kShownPerKind);
+    EXPECT_LE(checker.problems().size(), kShownPerKind * kKindCount);
+}
+
+TEST_F(CheckFolder, AFloodOfProblemsEndsInOneLineThatCountsThem) {
+    std::string broken = cleanFile(0, Direction::Down);
+    broken.insert(broken.find("\n") + 1, std::string(50'000, '\n'));
+    folder.write("DownData_00.txt", broken);
+    EXPECT_EQ(check({"--data", folder.path().string()}), 1);
+    std::istringstream report(out.str());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(report, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), kShownPerKind + 2);
+    EXPECT_EQ(lines[0], path("DownData_00.txt") +
+                            ":2:1: error: empty line; the reader takes its line break as a "
+                            "character of the next field");
+    EXPECT_EQ(lines[kShownPerKind - 1], path("DownData_00.txt") +
+                                            ":21:1: error: empty line; the reader takes its line "
+                                            "break as a character of the next field");
+    EXPECT_EQ(lines[kShownPerKind],
+              path("DownData_00.txt") + ": error: 49980 more: a line break not right after \"/\"");
+    EXPECT_EQ(lines.back(), "checked 56 of 56 timetable files: 50000 errors, 0 warnings");
+}
+
+// Two gigabytes of holes: read to the end in one pass, one problem for the one huge field.
+TEST_F(CheckFolder, ATwoGigabyteFile) {
+    std::string head = cleanFile(0, Direction::Down);
+    head.resize(head.size() - 2);
+    folder.write("DownData_00.txt", head);
+    const std::uint64_t size = std::uint64_t{2} << 30;
+    ASSERT_EQ(::truncate(path("DownData_00.txt").c_str(), static_cast<off_t>(size)), 0);
+    const std::string lines = std::to_string(std::count(head.begin(), head.end(), '\n') + 1);
+    const std::string column = std::to_string(size - head.size() + 1);
+    EXPECT_EQ(check({"--data", folder.path().string()}), 1);
+    EXPECT_EQ(out.str(), path("DownData_00.txt") + ":" + lines +
+                             ":1: error: field of " + std::to_string(size - head.size()) +
+                             " characters; a field is four characters or empty\n" +
+                             path("DownData_00.txt") + ":" + lines + ":" + column +
+                             ": error: the last line does not end with \"/\" or \"=\"\n" +
+                             path("DownData_00.txt") + ":" + lines + ":" + column +
+                             ": error: no \"=\" ends the data; the reader stops at the end of "
+                             "the file\n"
+                             "checked 56 of 56 timetable files: 3 errors, 0 warnings\n");
+}
+
 TEST_F(CheckFolder, ACleanFolderPasses) {
     EXPECT_EQ(check({"--data", folder.path().string()}), 0);
     EXPECT_EQ(out.str(), "checked 56 of 56 timetable files: 0 errors, 0 warnings\n");
@@ -329,6 +409,23 @@ TEST_F(CheckFolder, APipeIsNotOpened) {
                              "checked 55 of 56 timetable files: 1 error, 0 warnings\n");
 }
 
+// The same when the pipe takes the file's place after the check looked at it: the open does
+// not wait for a writer, and the descriptor shows what was opened.
+TEST_F(CheckFolder, AFileSwappedForAPipeAfterTheLook) {
+    setBetweenLookAndOpen([](const std::filesystem::path& p) {
+        if (p.filename() == "DownData_00.txt") {
+            std::filesystem::remove(p);
+            ::mkfifo(p.c_str(), 0600);
+        }
+    });
+    const int status = check({"--data", folder.path().string()});
+    setBetweenLookAndOpen(nullptr);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out.str(), path("DownData_00.txt") +
+                             ":0:0: error: not a regular file\n"
+                             "checked 55 of 56 timetable files: 1 error, 0 warnings\n");
+}
+
 TEST_F(CheckFolder, MissingFolderAndAFileInsteadOfAFolder) {
     const std::string missing = (folder.path() / "nowhere").string();
     EXPECT_EQ(checkFolder(missing, out).errors, 1u);
@@ -345,17 +442,18 @@ TEST_F(CheckFolder, MissingFolderAndAFileInsteadOfAFolder) {
 
 TEST_F(CheckFolder, UsageErrors) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{"--data"}, "tavimo-cli: option --data needs a value\n"},
-        {{"--data", ""}, "tavimo-cli: --data needs a folder\n"},
-        {{"--from", "서울"}, "tavimo-cli: unknown option --from for check\n"},
-        {{"extra"}, "tavimo-cli: unexpected argument 'extra'\n"},
+        {{"--data"}, "option --data needs a value"},
+        {{"--data", ""}, "--data needs a folder"},
+        {{"--from", "서울"}, "unknown option --from for check"},
+        {{"extra"}, "unexpected argument 'extra'"},
+        {{"--", "--data", "x"}, "unexpected argument '--data'"},
+        {{"--data", path("UpData_00.txt")}, "--data " + path("UpData_00.txt") + ": Not a directory"},
     };
     for (const auto& [args, message] : cases) {
         SCOPED_TRACE(message);
         EXPECT_EQ(check(args), 2);
         EXPECT_EQ(out.str(), "");
-        EXPECT_EQ(err.str().substr(0, message.size()), message);
-        EXPECT_NE(err.str().find("tavimo-cli check [--data DIR]"), std::string::npos);
+        EXPECT_EQ(err.str(), "tavimo-cli: " + message + "\nTry 'tavimo-cli --help'.\n");
     }
 }
 
