@@ -96,8 +96,9 @@ const std::vector<NamedStop>& namedStopsOf(int line) {
             if (isHeaderRow(r))
                 continue;
             std::vector<NamedStop>& stops = all[r.line];
-            const auto same = std::find_if(stops.begin(), stops.end(),
-                                           [&r](const NamedStop& s) { return s.code == r.stationCode; });
+            const auto same = std::find_if(stops.begin(), stops.end(), [&r](const NamedStop& s) {
+                return s.code == r.stationCode;
+            });
             const std::string name = toUtf8(r.stationName);
             if (same == stops.end()) {
                 stops.push_back({r.stationCode, name});
@@ -133,25 +134,44 @@ Severity severityOf(Kind kind) {
 
 std::string_view kindTitle(Kind kind) {
     switch (kind) {
-        case Kind::AfterSlash: return "a character after \"/\" other than the line break";
-        case Kind::TooManyLines: return "more than 100 lines";
-        case Kind::LineBreak: return "a line break not right after \"/\"";
-        case Kind::TooManyFields: return "more than 100 fields";
-        case Kind::EmptyColumnZero: return "empty column 0";
-        case Kind::FieldLength: return "a field not of four characters";
-        case Kind::NonDigit: return "a non-digit character in a code or time";
-        case Kind::OpenLastLine: return "an open last line";
-        case Kind::NoEnd: return "no \"=\"";
-        case Kind::Unreadable: return "a file that cannot be read";
-        case Kind::UnknownStation: return "a station code not of the line";
-        case Kind::TwiceStation: return "a station code twice";
-        case Kind::MissingStation: return "a stop of the line without its row";
-        case Kind::UnknownRunCode: return "an unknown RunCode";
-        case Kind::NoRunCode: return "a train without RunCode";
-        case Kind::UnprintableNumber: return "a train number with bytes that are not text";
-        case Kind::BadTime: return "a time that is not HHMM or 3HMM";
-        case Kind::TimeOrder: return "a time earlier than the stop before";
-        case Kind::FewStops: return "a train with fewer than two stops";
+        case Kind::AfterSlash:
+            return "a character after \"/\" other than the line break";
+        case Kind::TooManyLines:
+            return "more than 100 lines";
+        case Kind::LineBreak:
+            return "a line break not right after \"/\"";
+        case Kind::TooManyFields:
+            return "more than 100 fields";
+        case Kind::EmptyColumnZero:
+            return "empty column 0";
+        case Kind::FieldLength:
+            return "a field not of four characters";
+        case Kind::NonDigit:
+            return "a non-digit character in a code or time";
+        case Kind::OpenLastLine:
+            return "an open last line";
+        case Kind::NoEnd:
+            return "no \"=\"";
+        case Kind::Unreadable:
+            return "a file that cannot be read";
+        case Kind::UnknownStation:
+            return "a station code not of the line";
+        case Kind::TwiceStation:
+            return "a station code twice";
+        case Kind::MissingStation:
+            return "a stop of the line without its row";
+        case Kind::UnknownRunCode:
+            return "an unknown RunCode";
+        case Kind::NoRunCode:
+            return "a train without RunCode";
+        case Kind::UnprintableNumber:
+            return "a train number with bytes that are not text";
+        case Kind::BadTime:
+            return "a time that is not HHMM or 3HMM";
+        case Kind::TimeOrder:
+            return "a time earlier than the stop before";
+        case Kind::FewStops:
+            return "a train with fewer than two stops";
     }
     return "other";
 }
@@ -311,8 +331,7 @@ void TimetableChecker::State::endField(char16_t ending, Position p) {
                                   (n == 1 ? "" : "s") + "; a field is four characters or empty";
             // Editors that save "UTF-8 with BOM" put three bytes before the first field.
             const bool byteOrderMark = fieldAt.line == 1 && fieldAt.column == 1 && n >= 3 &&
-                                       buffer[0] == 0xEF && buffer[1] == 0xBB &&
-                                       buffer[2] == 0xBF;
+                                       buffer[0] == 0xEF && buffer[1] == 0xBB && buffer[2] == 0xBF;
             if (byteOrderMark)
                 message += " (the file begins with a UTF-8 byte order mark)";
             return message;
@@ -613,8 +632,8 @@ struct Descriptor {
 };
 
 // Checks one file and writes its report; returns whether it was read.
-bool checkFile(const std::filesystem::path& path, int line, Direction direction,
-               std::ostream& out, FolderResult& result) {
+bool checkFile(const std::filesystem::path& path, int line, Direction direction, std::ostream& out,
+               FolderResult& result) {
     const std::string shownPath = path.string();
     const OpenedFile opened = openRegularFile(path);
     switch (opened.outcome) {

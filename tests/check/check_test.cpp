@@ -14,6 +14,7 @@
 #include "catalogue/line_station_table.h"
 #include "cli/cli.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/unprivileged.h"
 #include "timetable/regular_file.h"
 #include "timetable/timetable_parser.h"
 
@@ -159,7 +160,9 @@ const FileCase kFileCases[] = {
      "1:6: warning: train 0101 stops at only one station\n"},
     // ESC [ 2 J would clear the terminal that shows the list.
     {"TrainNumberWithControlBytes", 13, Direction::Down,
-     "0000\t0002\t0001/\n0000\t\x1B" "[2J\t01\x7F" "2/\n0150\t0810\t0900/\n0152\t0835\t0930/\n=\n",
+     "0000\t0002\t0001/\n0000\t\x1B"
+     "[2J\t01\x7F"
+     "2/\n0150\t0810\t0900/\n0152\t0835\t0930/\n=\n",
      "2:6: warning: train number \\x1B[2J holds a byte that is not printable text; tavimo-cli "
      "shows it escaped\n"
      "2:11: warning: train number 01\\x7F2 holds a byte that is not printable text; tavimo-cli "
@@ -288,9 +291,10 @@ class CheckFolder : public ::testing::Test {
 TEST(CheckFile, MissingStopsAreNamed) {
     std::string file = cleanFile(13, Direction::Down);
     file.erase(file.find("0145/\n"), 6);
-    EXPECT_EQ(checkBytes(file, 13, Direction::Down, true),
-              "0:0: warning: no row for 성북 (0145), a stop of line 13 (경춘선); a look-up lists no "
-              "train of this file to or from it\n");
+    EXPECT_EQ(
+        checkBytes(file, 13, Direction::Down, true),
+        "0:0: warning: no row for 성북 (0145), a stop of line 13 (경춘선); a look-up lists no "
+        "train of this file to or from it\n");
     EXPECT_EQ(checkBytes(cleanFile(13, Direction::Down), 13, Direction::Down, true), "");
 }
 
@@ -302,8 +306,8 @@ TEST(CheckFile, EachKindShowsAFewAndCountsEveryOne) {
     checker.feed(cleanFile(13, Direction::Down).substr(0, 11));  // the first line
     const std::string piece(64 * 1024, '\n');
     for (std::uint64_t fed = 0; fed < kLines; fed += piece.size()) {
-        checker.feed(std::string_view(piece).substr(0, std::min<std::uint64_t>(piece.size(),
-                                                                              kLines - fed)));
+        checker.feed(
+            std::string_view(piece).substr(0, std::min<std::uint64_t>(piece.size(), kLines - fed)));
     }
     checker.feed("=\n");
     checker.finish();
@@ -345,8 +349,8 @@ TEST_F(CheckFolder, ATwoGigabyteFile) {
     const std::string lines = std::to_string(std::count(head.begin(), head.end(), '\n') + 1);
     const std::string column = std::to_string(size - head.size() + 1);
     EXPECT_EQ(check({"--data", folder.path().string()}), 1);
-    EXPECT_EQ(out.str(), path("DownData_00.txt") + ":" + lines +
-                             ":1: error: field of " + std::to_string(size - head.size()) +
+    EXPECT_EQ(out.str(), path("DownData_00.txt") + ":" + lines + ":1: error: field of " +
+                             std::to_string(size - head.size()) +
                              " characters; a field is four characters or empty\n" +
                              path("DownData_00.txt") + ":" + lines + ":" + column +
                              ": error: the last line does not end with \"/\" or \"=\"\n" +
@@ -388,14 +392,36 @@ TEST_F(CheckFolder, EveryProblemOnItsOwnLineThenASummary) {
 }
 
 TEST_F(CheckFolder, AFileThatCannotBeOpened) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root from reading";
     const auto file = folder.path() / "UpData_00.txt";
     ASSERT_EQ(chmod(file.c_str(), 0), 0);
-    EXPECT_EQ(check({"--data", folder.path().string()}), 1);
-    EXPECT_EQ(out.str(), path("UpData_00.txt") +
-                             ":0:0: error: cannot be read: Permission denied\n"
-                             "checked 55 of 56 timetable files: 1 error, 0 warnings\n");
+    const std::string seen = testing::runUnprivileged([this] {
+        const int status = check({"--data", folder.path().string()});
+        return std::to_string(status) + out.str();
+    });
+    EXPECT_EQ(seen, "1" + path("UpData_00.txt") +
+                        ":0:0: error: cannot be read: Permission denied\n"
+                        "checked 55 of 56 timetable files: 1 error, 0 warnings\n");
+}
+
+// A folder that cannot be entered is named with the reason, for every command that reads one.
+TEST_F(CheckFolder, AFolderThatCannotBeRead) {
+    ASSERT_EQ(chmod(folder.path().c_str(), 0), 0);
+    const std::string seen = testing::runUnprivileged([this] {
+        std::string text;
+        for (const char* command : {"check", "lookup"}) {
+            std::vector<std::string> args = {command, "--data", folder.path().string()};
+            if (std::string(command) == "lookup")
+                args.insert(args.end(), {"--from", "서울", "--to", "대전"});
+            std::ostringstream o, e;
+            const int status = cli::run(args, o, e);
+            text += std::to_string(status) + o.str() + e.str();
+        }
+        return text;
+    });
+    chmod(folder.path().c_str(), 0700);
+    const std::string usage = "tavimo-cli: --data " + folder.path().string() +
+                              ": Permission denied\nTry 'tavimo-cli --help'.\n";
+    EXPECT_EQ(seen, "2" + usage + "2" + usage);
 }
 
 // A pipe would keep a reading waiting for a writer that never comes.
@@ -447,7 +473,8 @@ TEST_F(CheckFolder, UsageErrors) {
         {{"--from", "서울"}, "unknown option --from for check"},
         {{"extra"}, "unexpected argument 'extra'"},
         {{"--", "--data", "x"}, "unexpected argument '--data'"},
-        {{"--data", path("UpData_00.txt")}, "--data " + path("UpData_00.txt") + ": Not a directory"},
+        {{"--data", path("UpData_00.txt")},
+         "--data " + path("UpData_00.txt") + ": Not a directory"},
     };
     for (const auto& [args, message] : cases) {
         SCOPED_TRACE(message);

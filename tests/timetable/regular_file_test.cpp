@@ -27,7 +27,7 @@ void swapHook(const fs::path& path) {
 
 struct OpenCase {
     const char* name;
-    std::function<void(const fs::path&)> before;  // makes what stands at the path
+    std::function<void(const fs::path&)> before;   // makes what stands at the path
     std::function<void(const fs::path&)> between;  // changes it after the look
     OpenOutcome outcome;
     int error;
@@ -54,8 +54,7 @@ const OpenCase kCases[] = {
      OpenOutcome::Missing, ENOENT},
     {"LinkLoop", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }, nullptr,
      OpenOutcome::Failed, ELOOP},
-    {"Folder", [](const fs::path& p) { fs::create_directory(p); }, nullptr, OpenOutcome::Folder,
-     0},
+    {"Folder", [](const fs::path& p) { fs::create_directory(p); }, nullptr, OpenOutcome::Folder, 0},
     {"Pipe", fifo, nullptr, OpenOutcome::NotRegular, 0},
     {"Device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, nullptr,
      OpenOutcome::NotRegular, 0},
