@@ -69,16 +69,36 @@ bool isValidTime(std::u16string_view t) {
 }
 
 // The catalogue's stops of a line, by code: the first row of a code gives its place.
-const std::map<std::u16string_view, std::uint32_t>& stopsOf(int line) {
+constexpr int kCodeCount = 10000;
+
+// A station code of four digits as a number, for the tables below; -1 for any other text.
+int codeNumber(std::u16string_view code) {
+    int n = 0;
+    for (const char16_t ch : code) {
+        if (!isDigit(ch))
+            return -1;
+        n = n * 10 + (ch - u'0');
+    }
+    return code.size() == 4 ? n : -1;
+}
+
+// The catalogue's stops of a line, by code number: the place of the code's first row on the
+// line, or -1.
+const std::vector<std::int16_t>& stopsOf(int line) {
     static const auto kStops = [] {
-        std::map<int, std::map<std::u16string_view, std::uint32_t>> all;
+        std::map<int, std::vector<std::int16_t>> all;
         for (const LineStationRow& r : lineStationTable()) {
-            if (!isHeaderRow(r))
-                all[r.line].emplace(r.stationCode, r.position);
+            if (isHeaderRow(r))
+                continue;
+            std::vector<std::int16_t>& places = all[r.line];
+            places.resize(kCodeCount, -1);
+            const int code = codeNumber(r.stationCode);
+            if (code >= 0 && places[static_cast<std::size_t>(code)] < 0)
+                places[static_cast<std::size_t>(code)] = static_cast<std::int16_t>(r.position);
         }
         return all;
     }();
-    static const std::map<std::u16string_view, std::uint32_t> kNone;
+    static const std::vector<std::int16_t> kNone(kCodeCount, -1);
     const auto found = kStops.find(line);
     return found == kStops.end() ? kNone : found->second;
 }
@@ -205,6 +225,14 @@ struct TimetableChecker::State {
     bool lineReported = false;  // the line already has its "more than 100 fields"
     bool rowsReported = false;  // "more than 100 lines" is reported once per file
     bool finished = false;
+    int rowsWritten = 0;     // rows of `fields` that hold a cell of the file
+    int columnsWritten = 0;  // and the columns
+    // The first row of each station code; -1 outside checkContent.
+    std::array<std::int8_t, kCodeCount> firstRowOf = [] {
+        std::array<std::int8_t, kCodeCount> rows{};
+        rows.fill(-1);
+        return rows;
+    }();
 
     // Counts a problem; only the first of each kind are kept, and only their message is made.
     template <typename Message>
@@ -364,6 +392,8 @@ void TimetableChecker::State::endField(char16_t ending, Position p) {
         }
     }
     const std::size_t i = index(row, field);
+    rowsWritten = std::max(rowsWritten, row + 1);
+    columnsWritten = std::max(columnsWritten, field + 1);
     fields.at(row, field) = Cell{{buffer[0], buffer[1], buffer[2], buffer[3]}};
     present.set(i);
     if (where.size() <= i)
@@ -400,27 +430,32 @@ void TimetableChecker::State::end() {
 }
 
 void TimetableChecker::State::checkContent() {
-    const std::map<std::u16string_view, std::uint32_t>& stops = stopsOf(line);
+    const std::vector<std::int16_t>& stops = stopsOf(line);
     const std::string title = lineTitle(line);
     const int rows = std::min(row + 1, kGridRows);
 
-    std::map<std::u16string_view, int> firstRow;
     std::array<std::optional<std::uint32_t>, kGridRows> place{};
+    std::array<int, kGridRows> codes{};  // the code number of each row, -1 for none
+    codes.fill(-1);
     for (int r = 2; r < rows; ++r) {
         if (!present.test(index(r, 0)))
             continue;
         const std::u16string_view code = fields.text(r, 0);
+        const int number = codeNumber(code);  // a stored column 0 holds digits only
         const Position p = where[index(r, 0)];
-        const auto stop = stops.find(code);
-        if (stop == stops.end()) {
+        const std::int16_t stop = stops[static_cast<std::size_t>(number)];
+        if (stop < 0) {
             report(p, Kind::UnknownStation,
                    [&] { return "station code " + shown(code) + " is not a stop of " + title; });
         } else {
-            place[static_cast<std::size_t>(r)] = stop->second;
+            place[static_cast<std::size_t>(r)] = static_cast<std::uint32_t>(stop);
         }
-        const auto [seen, first] = firstRow.emplace(code, r);
-        if (!first) {
-            const Position before = where[index(seen->second, 0)];
+        std::int8_t& seen = firstRowOf[static_cast<std::size_t>(number)];
+        if (seen < 0) {
+            seen = static_cast<std::int8_t>(r);
+            codes[static_cast<std::size_t>(r)] = number;
+        } else {
+            const Position before = where[index(seen, 0)];
             report(p, Kind::TwiceStation, [&] {
                 return "station code " + shown(code) + " stands twice (also on line " +
                        std::to_string(before.line) + "); the search uses this later one";
@@ -430,7 +465,8 @@ void TimetableChecker::State::checkContent() {
 
     // A look-up between such a stop and any other finds no train in this file.
     for (const NamedStop& stop : namedStopsOf(line)) {
-        if (firstRow.count(stop.code) == 0) {
+        const int number = codeNumber(stop.code);
+        if (number >= 0 && firstRowOf[static_cast<std::size_t>(number)] < 0) {
             report(Position{}, Kind::MissingStation, [&] {
                 return "no row for " + stop.names + " (" + shown(stop.code) + "), a stop of " +
                        title + "; a look-up lists no train of this file to or from it";
@@ -438,7 +474,12 @@ void TimetableChecker::State::checkContent() {
         }
     }
 
-    for (int c = 1; c < kGridColumns; ++c) {
+    for (const int number : codes) {
+        if (number >= 0)
+            firstRowOf[static_cast<std::size_t>(number)] = -1;
+    }
+
+    for (int c = 1; c < columnsWritten; ++c) {
         std::optional<Position> first;
         for (int r = 0; r < rows && !first; ++r) {
             if (present.test(index(r, c)) && fields.text(r, c) != kNoStop) {
@@ -512,6 +553,35 @@ TimetableChecker::TimetableChecker(int line, Direction direction)
     : state_(std::make_unique<State>(line, direction)) {}
 
 TimetableChecker::~TimetableChecker() = default;
+
+void TimetableChecker::reset(int line, Direction direction) {
+    State& s = *state_;
+    for (int r = 0; r < s.rowsWritten; ++r) {
+        for (int c = 0; c < kGridColumns; ++c)
+            s.fields.at(r, c) = kEmptyCell;
+    }
+    s.rowsWritten = 0;
+    s.columnsWritten = 0;
+    s.line = line;
+    s.direction = direction;
+    s.problems.clear();
+    s.counts.fill(0);
+    s.present.reset();
+    s.where.clear();
+    s.at = {1, 1};
+    s.pendingCarriageReturn = false;
+    s.carriageReturnAt = {};
+    s.done = false;
+    s.afterSlash = false;
+    s.row = 0;
+    s.field = 0;
+    s.length = 0;
+    s.buffer = {};
+    s.fieldAt = {};
+    s.lineReported = false;
+    s.rowsReported = false;
+    s.finished = false;
+}
 
 void TimetableChecker::feed(std::string_view bytes) {
     State& s = *state_;

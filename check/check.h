@@ -68,6 +68,9 @@ class TimetableChecker {
     TimetableChecker(const TimetableChecker&) = delete;
     TimetableChecker& operator=(const TimetableChecker&) = delete;
 
+    // Starts over on another file, keeping the memory already taken.
+    void reset(int line, Direction direction);
+
     void feed(std::string_view bytes);
     // True once the "=" that ends the data has been read; later bytes change nothing.
     bool done() const;
