@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string_view>
@@ -9,7 +10,8 @@
 
 #include "app/text.h"
 #include "catalogue/line_station_table.h"
-#include "cli/check.h"
+#include "check/check.h"
+#include "cli/output.h"
 #include "cli/stations.h"
 #include "search/hour_paging.h"
 #include "search/line_resolution.h"
@@ -17,6 +19,7 @@
 #include "search/search_form.h"
 #include "search/train_search.h"
 #include "tavimo_version.h"
+#include "timetable/regular_file.h"
 
 namespace tavimo::cli {
 namespace {
@@ -44,9 +47,12 @@ constexpr std::string_view kUsage =
     "                 (default: TimeData beside the executable)\n"
     "  --json         one JSON object with the list, the messages and the trains\n"
     "\n"
-    "The result list goes to stdout, every message to stderr as CAPTION: TEXT.\n"
-    "Exit status: 0 trains listed, 1 none, 2 usage error; for check, 0 no error, 1 errors;\n"
-    "for stations, 1 when no station matches.\n";
+    "  --             ends the options\n"
+    "\n"
+    "The result list goes to stdout, every message to stderr as CAPTION: TEXT; bytes that are\n"
+    "not printable text are shown as \\xNN.\n"
+    "Exit status: 0 trains listed, 1 none, 2 usage error, 3 output could not be written;\n"
+    "for check, 0 no error, 1 errors; for stations, 1 when no station matches.\n";
 
 struct UsageError {
     std::string message;
@@ -60,7 +66,7 @@ class ConsoleForm final : public PlainForm {
     void showMessage(std::u16string_view text,
                      std::optional<std::u16string_view> caption) override {
         PlainForm::showMessage(text, caption);
-        err_ << toUtf8(messages.back().caption) << ": " << toUtf8(text) << '\n';
+        err_ << plainText(messages.back().caption) << ": " << plainText(text) << '\n';
     }
 
   private:
@@ -120,9 +126,13 @@ class OptionReader {
         if (index_ >= args_.size())
             return false;
         const std::string& arg = args_[index_++];
-        if (arg.rfind("--", 0) != 0 || arg.size() == 2) {
-            throw UsageError{"unexpected argument '" + arg + "'"};
+        if (arg == "--" && !optionsEnded_) {
+            optionsEnded_ = true;
+            return next();
         }
+        // No command takes operands.
+        if (optionsEnded_ || arg.rfind("--", 0) != 0)
+            throw UsageError{"unexpected argument '" + arg + "'"};
         const std::size_t equals = arg.find('=');
         name_ = arg.substr(0, equals);
         inlineValue_ =
@@ -147,7 +157,17 @@ class OptionReader {
     std::size_t index_ = 0;
     std::string name_;
     std::optional<std::string> inlineValue_;
+    bool optionsEnded_ = false;
 };
+
+// The folder of --data: a readable folder, or a usage error that says why not.
+std::string dataFolder(const std::string& path) {
+    if (path.empty())
+        throw UsageError{"--data needs a folder"};
+    if (const int error = readableFolderError(path); error != 0)
+        throw UsageError{"--data " + path + ": " + std::strerror(error)};
+    return path;
+}
 
 void appendJsonString(std::string& out, std::u16string_view text) {
     out.push_back('"');
@@ -246,7 +266,7 @@ int runLookup(std::span<const std::string> args, std::ostream& out, std::ostream
         } else if (name == "--at") {
             options.at = parseTime(reader.value());
         } else if (name == "--data") {
-            options.data = reader.value();
+            options.data = dataFolder(reader.value());
         } else if (name == "--then") {
             const std::string step = reader.value();
             if (step != "next" && step != "prev") {
@@ -287,7 +307,7 @@ int runLookup(std::span<const std::string> args, std::ostream& out, std::ostream
         out << lookupJson(*form);
     } else {
         for (const std::u16string& line : form->list)
-            out << toUtf8(line) << '\n';
+            out << plainText(line) << '\n';
     }
     hintUnknownStation(*options.from, err);
     hintUnknownStation(*options.to, err);
@@ -334,9 +354,7 @@ int runCheck(std::span<const std::string> args, std::ostream& out) {
     OptionReader reader(args);
     while (reader.next()) {
         if (reader.name() == "--data") {
-            data = reader.value();
-            if (data->empty())
-                throw UsageError{"--data needs a folder"};
+            data = dataFolder(reader.value());
         } else {
             throw UsageError{"unknown option " + reader.name() + " for check"};
         }
@@ -357,12 +375,16 @@ int run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
             out << kUsage;
             return 0;
         }
+        const auto rest = args.subspan(1);
         if (command == "--version") {
+            if (!rest.empty())
+                throw UsageError{"unexpected argument '" + rest[0] + "'"};
             out << "tavimo-cli " << TAVIMO_VERSION << '\n';
             return 0;
         }
-        const auto rest = args.subspan(1);
         for (const std::string& arg : rest) {
+            if (arg == "--")
+                break;
             if (arg == "--help" || arg == "-h") {
                 out << kUsage;
                 return 0;
@@ -382,8 +404,8 @@ int run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
         }
         throw UsageError{"unknown command '" + command + "'"};
     } catch (const UsageError& error) {
-        err << "tavimo-cli: " << error.message << "\n\n" << kUsage;
-        return 2;
+        err << "tavimo-cli: " << error.message << "\nTry 'tavimo-cli --help'.\n";
+        return kUsageErrorStatus;
     }
 }
 

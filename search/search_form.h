@@ -39,6 +39,10 @@ class SearchForm : public MessageBoxOwner {
     // Deletes a line of the result list; a position past the end changes nothing.
     virtual void deleteResultLine(int position) = 0;
     virtual void appendResultLine(std::u16string_view line) = 0;
+    // Reads the timetable of `line` and `direction` into `grid` as readTimetableFile does,
+    // from timetableFolder; false, after its messages, when nothing could be read. The fuzzer
+    // reads from memory instead.
+    virtual bool readTimetable(int line, Direction direction, const StationRows& rows);
 
     // Working state, in the form's declaration order.
     // The last file read: its RunCodes, train numbers and station codes, and the times of the

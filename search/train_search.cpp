@@ -113,8 +113,7 @@ ScanOutcome scanTimetable(SearchForm& form, Direction direction, int line) {
     std::u16string arrivalCode = form.arrivalName;
     namesToCodes(departureCode, arrivalCode);
     const StationRows rows{departureCode, arrivalCode};
-    openTimetableFile(form.timetableFile, form.timetableFolder, line, direction, form);
-    if (!readTimetableFile(form.timetableFile, form.grid, form, &rows)) {
+    if (!form.readTimetable(line, direction, rows)) {
         form.showMessage(u"GetTimeTable() Error", kInfoCaption);
         return ScanOutcome::EndLookup;
     }

@@ -1,13 +1,12 @@
 #include "timetable/timetable_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <system_error>
 
+#include "timetable/regular_file.h"
 #include "timetable/timetable_parser.h"
 
 namespace tavimo {
@@ -48,18 +47,9 @@ bool openTimetableFile(TimetableFile& file, const std::filesystem::path& folder,
                              kInfoCaption);
         return false;
     }
-    const std::filesystem::path path = folder / *name;
-    // Non-blocking, so that a pipe without a writer cannot hold the open up; the flag changes
-    // nothing for the regular file that is kept.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        return true;
-    struct stat info {};
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(descriptor);
-        return true;
-    }
-    file.reset(descriptor);
+    const OpenedFile opened = openRegularFile(folder / *name);
+    if (opened.outcome == OpenOutcome::Opened)
+        file.reset(opened.descriptor);
     return true;
 }
 

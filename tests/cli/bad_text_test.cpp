@@ -143,15 +143,15 @@ TEST_F(CliText, OddTextsFindNoLine) {
     EXPECT_EQ(lineErr.str(), "Info: 열차를 찾을 수 없습니다.\n");
 }
 
+// A path the system cannot take is a usage error like any other folder that cannot be read.
 TEST_F(CliText, AMegabyteFolderPathIsAFolderThatCannotBeRead) {
     const std::string path = folder.path().string() + "/" + std::string(1u << 20, 'd');
     std::vector<std::string> args = {"lookup", "--from", "가평",   "--to", "남춘천",
                                      "--at",   "08:00",  "--data", path};
-    EXPECT_EQ(cli::run(args, out, err), 1);
-    EXPECT_EQ(out.str(), kHeader);
-    EXPECT_EQ(
-        err.str(),
-        "Tavimo: Read Data File Error\nInfo: GetTimeTable() Error\nTavimo: 열차가 없습니다.\n");
+    EXPECT_EQ(cli::run(args, out, err), 2);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_TRUE(err.str() ==
+                "tavimo-cli: --data " + path + ": File name too long\nTry 'tavimo-cli --help'.\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,6 +92,25 @@ TEST_F(CliLookup, JsonHoldsListMessagesAndTrains) {
               "\"label\": \"무궁화\", \"departureKey\": \"0950\", \"minutes\": 30}]}\n");
 }
 
+// "--" ends the options; what stands before it is read as usual.
+TEST_F(CliLookup, DoubleDashEndsTheOptions) {
+    const Outcome plain = lookup({"--at", "08:00"});
+    const Outcome r = lookup({"--at", "08:00", "--"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, plain.out);
+}
+
+// A byte of the file that is not printable reaches the terminal as \xNN, never raw.
+TEST_F(CliLookup, BytesThatAreNotPrintableAreShownEscaped) {
+    folder.write("DownData_13.txt", "0000\t0000/\n0000\t\x1B[2J/\n0150\t0830/\n0152\t0900/\n=\n");
+    const Outcome r = lookup({"--at", "08:00"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("\\x1B[2J      : 0830   : 0900   : "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\x1B'), std::string::npos);
+    const Outcome json = lookup({"--at", "08:00", "--json"});
+    EXPECT_NE(json.out.find("\"number\": \"\\u001b[2J\""), std::string::npos) << json.out;
+}
+
 TEST_F(CliLookup, MessagesGoToStandardErrorInOrder) {
     const Outcome r = runCli(
         {"lookup", "--from", "", "--to", "남춘천", "--data", folder.path().string(), "--json"});
@@ -101,8 +121,10 @@ TEST_F(CliLookup, MessagesGoToStandardErrorInOrder) {
     EXPECT_NE(r.out.find("{\"caption\": \"Info\", \"text\": \"출발역이 없습니다.\"}"),
               std::string::npos);
 
+    // A folder without the file the look-up needs.
+    std::filesystem::create_directory(folder.path() / "empty");
     const Outcome missing = runCli({"lookup", "--from", "가평", "--to", "남춘천", "--data",
-                                    (folder.path() / "nowhere").string(), "--at", "08:00"});
+                                    (folder.path() / "empty").string(), "--at", "08:00"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(
         missing.err,
@@ -249,6 +271,13 @@ TEST(Cli, UsageErrors) {
         {"lines", "--from", "서울"},
         {"stations", "대구", "부산"},
         {"stations", "--all"},
+        {"lookup", "--from", "서울", "--to", "대전", "--", "--json"},
+        {"lookup", "--from", "서울", "--to", "대전", "--data", ""},
+        {"lookup", "--from", "서울", "--to", "대전", "--data="},
+        {"check", "--data", ""},
+        {"lines", "--from", "서울", "--to", "대전", "--data", "."},
+        {"--version", "junk"},
+        {"lookup", "--", "--help"},
     };
     for (const auto& args : cases) {
         std::string joined;
@@ -258,8 +287,37 @@ TEST(Cli, UsageErrors) {
         const Outcome r = runCli(args);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
+        // One line that says what is wrong, one that says where to look.
         EXPECT_EQ(r.err.rfind("tavimo-cli: ", 0), 0u);
-        EXPECT_NE(r.err.find("Usage:"), std::string::npos);
+        const std::string tryHelp = "\nTry 'tavimo-cli --help'.\n";
+        ASSERT_GE(r.err.size(), tryHelp.size());
+        EXPECT_EQ(r.err.substr(r.err.size() - tryHelp.size()), tryHelp);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2);
+    }
+}
+
+// A --data that is not a folder to read is named with the reason, before any look-up.
+TEST(Cli, DataThatIsNotAReadableFolder) {
+    testing::TempFolder folder;
+    folder.write("file", "x");
+    const std::string base = folder.path().string();
+    std::filesystem::create_symlink("loop", folder.path() / "loop");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {base + "/nowhere", "No such file or directory"},
+        {base + "/file", "Not a directory"},
+        {base + "/loop", "Too many levels of symbolic links"},
+    };
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"lookup", "--from", "서울", "--to", "대전", "--data", path},
+              std::vector<std::string>{"check", "--data=" + path}}) {
+            const Outcome r = runCli(args);
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err, "tavimo-cli: --data " + path + ": " + reason +
+                                 "\nTry 'tavimo-cli --help'.\n");
+        }
     }
 }
 
@@ -270,6 +328,7 @@ TEST(Cli, HelpAndVersion) {
         EXPECT_EQ(r.out.rfind("Usage:", 0), 0u);
     }
     EXPECT_EQ(runCli({"lookup", "--help"}).status, 0);
+    EXPECT_EQ(runCli({"lookup", "--from", "서울", "--help"}).out.rfind("Usage:", 0), 0u);
     const Outcome v = runCli({"--version"});
     EXPECT_EQ(v.status, 0);
     EXPECT_EQ(v.out.rfind("tavimo-cli ", 0), 0u);

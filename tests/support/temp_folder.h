@@ -28,7 +28,10 @@ class TempFolder {
 
     // Writes `bytes` to `name` in the folder, exactly as given.
     void write(const std::string& name, std::string_view bytes) const {
-        std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+        writeFile(path_ / name, bytes);
+    }
+    static void writeFile(const std::filesystem::path& path, std::string_view bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
 

@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/check.h"
+#include "check/check.h"
 #include "search/train_search.h"
 #include "tests/support/fake_form.h"
 #include "tests/support/form_on_folder.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/unprivileged.h"
 
 namespace tavimo {
 namespace {
@@ -98,7 +99,8 @@ const BadCase kCases[] = {
      [](const TempFolder& folder, FakeForm& form) {
          form.timetableFolder = folder.path() / "nowhere";
      },
-     kNothingRead, kHeader, "0:0: error: the timetable folder does not exist\n"},
+     kNothingRead, kHeader,
+     "0:0: error: the timetable folder cannot be read: No such file or directory\n"},
     {"MissingFile", [](const TempFolder&, FakeForm&) {}, kNothingRead, kHeader,
      "0:0: error: missing: the Down timetable of line 13 (경춘선)\n"},
     {"FolderWhereTheFileShouldBe",
@@ -268,13 +270,19 @@ INSTANTIATE_TEST_SUITE_P(Timetable, BadInput, ::testing::ValuesIn(kCases),
 class BadInputFile : public ::testing::Test, protected testing::FormOnFolder {};
 
 TEST_F(BadInputFile, Unreadable) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root from reading";
     folder.write(kFile, kGood);
     ASSERT_EQ(chmod((folder.path() / kFile).c_str(), 0), 0);
-    runSearch(form);
-    EXPECT_EQ(form.messageTexts(), kNothingRead);
-    EXPECT_EQ(form.listText(), kHeader);
+    const std::string seen = testing::runUnprivileged([this] {
+        runSearch(form);
+        std::string text;
+        for (const std::string& m : form.messageTexts())
+            text += m + "\n";
+        return text + form.listText();
+    });
+    std::string expected;
+    for (const std::string& m : kNothingRead)
+        expected += m + "\n";
+    EXPECT_EQ(seen, expected + kHeader);
 }
 
 // Every look-up reads the file anew: a changed file gives its new trains and no cell of the

@@ -1,9 +1,10 @@
-#include "cli/check.h"
+#include "check/check.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -13,6 +14,8 @@
 #include "catalogue/line_station_table.h"
 #include "cli/cli.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/unprivileged.h"
+#include "timetable/regular_file.h"
 #include "timetable/timetable_parser.h"
 
 namespace tavimo::check {
@@ -20,20 +23,25 @@ namespace {
 
 using tavimo::testing::TempFolder;
 
-std::string problemsText(const TimetableChecker& checker) {
+// The fixtures list a few of their line's stops; the stops they leave out have a test of their
+// own (MissingStopsAreNamed).
+std::string problemsText(const TimetableChecker& checker, bool missingStops = false) {
     std::string out;
     for (const Problem& p : checker.problems()) {
+        if (p.kind == Kind::MissingStation && !missingStops)
+            continue;
         out += std::to_string(p.line) + ":" + std::to_string(p.column) + ": " +
                (p.severity == Severity::Error ? "error" : "warning") + ": " + p.message + "\n";
     }
     return out;
 }
 
-std::string checkBytes(std::string_view bytes, int line, Direction direction) {
+std::string checkBytes(std::string_view bytes, int line, Direction direction,
+                       bool missingStops = false) {
     TimetableChecker checker(line, direction);
     checker.feed(bytes);
     checker.finish();
-    return problemsText(checker);
+    return problemsText(checker, missingStops);
 }
 
 struct FileCase {
@@ -150,6 +158,15 @@ const FileCase kFileCases[] = {
     {"TrainsWithFewerThanTwoStops", 13, Direction::Down,
      kHead + "0150\t0810\t0900/\n0152\t\t0930/\n0090\t\t/\n=\n",
      "1:6: warning: train 0101 stops at only one station\n"},
+    // ESC [ 2 J would clear the terminal that shows the list.
+    {"TrainNumberWithControlBytes", 13, Direction::Down,
+     "0000\t0002\t0001/\n0000\t\x1B"
+     "[2J\t01\x7F"
+     "2/\n0150\t0810\t0900/\n0152\t0835\t0930/\n=\n",
+     "2:6: warning: train number \\x1B[2J holds a byte that is not printable text; tavimo-cli "
+     "shows it escaped\n"
+     "2:11: warning: train number 01\\x7F2 holds a byte that is not printable text; tavimo-cli "
+     "shows it escaped\n"},
     // 순천 stands twice in a row on line 29; a file that lists it once is clean.
     {"SuncheonOnceOnLine29", 29, Direction::Down,
      "0000\t0002/\n0000\t0101/\n0089\t1100/\n0051\t1130/\n0052\t1140/\n=\n", ""},
@@ -227,20 +244,24 @@ TEST(CheckFile, TooManyLinesAndFieldsAreReportedOnce) {
 
 // --- The whole folder, through tavimo-cli ---
 
-// A clean file for every line and direction: two of the line's stops in the order a train
-// runs them, one train.
+// A clean file for every line and direction: a row for each of the line's stops, one train
+// from its first stop to its last.
 std::string cleanFile(int line, Direction direction) {
     std::vector<std::u16string_view> codes;
     for (const LineStationRow& row : lineStationTable()) {
-        if (row.line == line && !isHeaderRow(row))
+        if (row.line == line && !isHeaderRow(row) &&
+            std::find(codes.begin(), codes.end(), row.stationCode) == codes.end()) {
             codes.push_back(row.stationCode);
+        }
     }
-    std::u16string_view first = codes.front();
-    std::u16string_view last = codes.back();
     if (direction == Direction::Up)
-        std::swap(first, last);
-    auto ascii = [](std::u16string_view code) { return std::string(code.begin(), code.end()); };
-    return "0000\t0002/\n0000\t0101/\n" + ascii(first) + "\t0800/\n" + ascii(last) + "\t0900/\n=\n";
+        std::reverse(codes.begin(), codes.end());
+    std::string file = "0000\t0002/\n0000\t0101/\n";
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const char* time = i == 0 ? "\t0800" : i + 1 == codes.size() ? "\t0900" : "";
+        file += std::string(codes[i].begin(), codes[i].end()) + time + "/\n";
+    }
+    return file + "=\n";
 }
 
 class CheckFolder : public ::testing::Test {
@@ -266,6 +287,79 @@ class CheckFolder : public ::testing::Test {
     std::ostringstream err;
 };
 
+// A stop without its row is a station that no look-up finds in this file.
+TEST(CheckFile, MissingStopsAreNamed) {
+    std::string file = cleanFile(13, Direction::Down);
+    file.erase(file.find("0145/\n"), 6);
+    EXPECT_EQ(
+        checkBytes(file, 13, Direction::Down, true),
+        "0:0: warning: no row for 성북 (0145), a stop of line 13 (경춘선); a look-up lists no "
+        "train of this file to or from it\n");
+    EXPECT_EQ(checkBytes(cleanFile(13, Direction::Down), 13, Direction::Down, true), "");
+}
+
+// A flood of one problem keeps the first few and counts the rest: the memory of the check
+// and the length of its report stay bounded, the summary stays exact.
+TEST(CheckFile, EachKindShowsAFewAndCountsEveryOne) {
+    constexpr std::uint64_t kLines = 20'000'000;
+    TimetableChecker checker(13, Direction::Down);
+    checker.feed(cleanFile(13, Direction::Down).substr(0, 11));  // the first line
+    const std::string piece(64 * 1024, '\n');
+    for (std::uint64_t fed = 0; fed < kLines; fed += piece.size()) {
+        checker.feed(
+            std::string_view(piece).substr(0, std::min<std::uint64_t>(piece.size(), kLines - fed)));
+    }
+    checker.feed("=\n");
+    checker.finish();
+    EXPECT_EQ(checker.count(Kind::LineBreak), kLines);
+    EXPECT_EQ(std::count_if(checker.problems().begin(), checker.problems().end(),
+                            [](const Problem& p) { return p.kind == Kind::LineBreak; }),
+              kShownPerKind);
+    EXPECT_LE(checker.problems().size(), kShownPerKind * kKindCount);
+}
+
+TEST_F(CheckFolder, AFloodOfProblemsEndsInOneLineThatCountsThem) {
+    std::string broken = cleanFile(0, Direction::Down);
+    broken.insert(broken.find("\n") + 1, std::string(50'000, '\n'));
+    folder.write("DownData_00.txt", broken);
+    EXPECT_EQ(check({"--data", folder.path().string()}), 1);
+    std::istringstream report(out.str());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(report, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), kShownPerKind + 2);
+    EXPECT_EQ(lines[0], path("DownData_00.txt") +
+                            ":2:1: error: empty line; the reader takes its line break as a "
+                            "character of the next field");
+    EXPECT_EQ(lines[kShownPerKind - 1], path("DownData_00.txt") +
+                                            ":21:1: error: empty line; the reader takes its line "
+                                            "break as a character of the next field");
+    EXPECT_EQ(lines[kShownPerKind],
+              path("DownData_00.txt") + ": error: 49980 more: a line break not right after \"/\"");
+    EXPECT_EQ(lines.back(), "checked 56 of 56 timetable files: 50000 errors, 0 warnings");
+}
+
+// Two gigabytes of holes: read to the end in one pass, one problem for the one huge field.
+TEST_F(CheckFolder, ATwoGigabyteFile) {
+    std::string head = cleanFile(0, Direction::Down);
+    head.resize(head.size() - 2);
+    folder.write("DownData_00.txt", head);
+    const std::uint64_t size = std::uint64_t{2} << 30;
+    ASSERT_EQ(::truncate(path("DownData_00.txt").c_str(), static_cast<off_t>(size)), 0);
+    const std::string lines = std::to_string(std::count(head.begin(), head.end(), '\n') + 1);
+    const std::string column = std::to_string(size - head.size() + 1);
+    EXPECT_EQ(check({"--data", folder.path().string()}), 1);
+    EXPECT_EQ(out.str(), path("DownData_00.txt") + ":" + lines + ":1: error: field of " +
+                             std::to_string(size - head.size()) +
+                             " characters; a field is four characters or empty\n" +
+                             path("DownData_00.txt") + ":" + lines + ":" + column +
+                             ": error: the last line does not end with \"/\" or \"=\"\n" +
+                             path("DownData_00.txt") + ":" + lines + ":" + column +
+                             ": error: no \"=\" ends the data; the reader stops at the end of "
+                             "the file\n"
+                             "checked 56 of 56 timetable files: 3 errors, 0 warnings\n");
+}
+
 TEST_F(CheckFolder, ACleanFolderPasses) {
     EXPECT_EQ(check({"--data", folder.path().string()}), 0);
     EXPECT_EQ(out.str(), "checked 56 of 56 timetable files: 0 errors, 0 warnings\n");
@@ -276,31 +370,58 @@ TEST_F(CheckFolder, EveryProblemOnItsOwnLineThenASummary) {
     std::filesystem::remove(folder.path() / "UpData_05.txt");
     std::filesystem::remove(folder.path() / "DownData_13.txt");
     std::filesystem::create_directory(folder.path() / "DownData_13.txt");
-    folder.write("UpData_20.txt", "0000\t0002/\n0000\t0101/\n0010\t08/\n=\n");
-    folder.write("DownData_29.txt", "0000\t0002/\n0000\t0101/\n0104\t0800/\n0053\t0900/\n");
+    std::string cutShort = cleanFile(20, Direction::Up);
+    cutShort.replace(cutShort.find("\t0800/"), 6, "\t08/");
+    folder.write("UpData_20.txt", cutShort);
+    std::string open = cleanFile(29, Direction::Down);
+    open.resize(open.size() - 2);
+    folder.write("DownData_29.txt", open);
+    const std::string endLine = std::to_string(std::count(open.begin(), open.end(), '\n') + 1);
     EXPECT_EQ(check({"--data=" + folder.path().string()}), 1);
     EXPECT_EQ(
         out.str(),
         path("UpData_05.txt") + ":0:0: error: missing: the Up timetable of line 05 (대구선)\n" +
             path("DownData_13.txt") + ":0:0: error: a folder stands where the file should be\n" +
-            path("UpData_20.txt") + ":1:6: warning: train 0101 stops at no station\n" +
+            path("UpData_20.txt") + ":1:6: warning: train 0101 stops at only one station\n" +
             path("UpData_20.txt") +
             ":3:6: error: field of 2 characters; a field is four characters or empty\n" +
-            path("DownData_29.txt") +
-            ":5:1: error: no \"=\" ends the data; the reader stops at the end of the "
+            path("DownData_29.txt") + ":" + endLine +
+            ":1: error: no \"=\" ends the data; the reader stops at the end of the "
             "file\n"
             "checked 54 of 56 timetable files: 4 errors, 1 warning\n");
 }
 
 TEST_F(CheckFolder, AFileThatCannotBeOpened) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root from reading";
     const auto file = folder.path() / "UpData_00.txt";
     ASSERT_EQ(chmod(file.c_str(), 0), 0);
-    EXPECT_EQ(check({"--data", folder.path().string()}), 1);
-    EXPECT_EQ(out.str(), path("UpData_00.txt") +
-                             ":0:0: error: cannot be read: Permission denied\n"
-                             "checked 55 of 56 timetable files: 1 error, 0 warnings\n");
+    const std::string seen = testing::runUnprivileged([this] {
+        const int status = check({"--data", folder.path().string()});
+        return std::to_string(status) + out.str();
+    });
+    EXPECT_EQ(seen, "1" + path("UpData_00.txt") +
+                        ":0:0: error: cannot be read: Permission denied\n"
+                        "checked 55 of 56 timetable files: 1 error, 0 warnings\n");
+}
+
+// A folder that cannot be entered is named with the reason, for every command that reads one.
+TEST_F(CheckFolder, AFolderThatCannotBeRead) {
+    ASSERT_EQ(chmod(folder.path().c_str(), 0), 0);
+    const std::string seen = testing::runUnprivileged([this] {
+        std::string text;
+        for (const char* command : {"check", "lookup"}) {
+            std::vector<std::string> args = {command, "--data", folder.path().string()};
+            if (std::string(command) == "lookup")
+                args.insert(args.end(), {"--from", "서울", "--to", "대전"});
+            std::ostringstream o, e;
+            const int status = cli::run(args, o, e);
+            text += std::to_string(status) + o.str() + e.str();
+        }
+        return text;
+    });
+    chmod(folder.path().c_str(), 0700);
+    const std::string usage = "tavimo-cli: --data " + folder.path().string() +
+                              ": Permission denied\nTry 'tavimo-cli --help'.\n";
+    EXPECT_EQ(seen, "2" + usage + "2" + usage);
 }
 
 // A pipe would keep a reading waiting for a writer that never comes.
@@ -314,31 +435,52 @@ TEST_F(CheckFolder, APipeIsNotOpened) {
                              "checked 55 of 56 timetable files: 1 error, 0 warnings\n");
 }
 
+// The same when the pipe takes the file's place after the check looked at it: the open does
+// not wait for a writer, and the descriptor shows what was opened.
+TEST_F(CheckFolder, AFileSwappedForAPipeAfterTheLook) {
+    setBetweenLookAndOpen([](const std::filesystem::path& p) {
+        if (p.filename() == "DownData_00.txt") {
+            std::filesystem::remove(p);
+            ::mkfifo(p.c_str(), 0600);
+        }
+    });
+    const int status = check({"--data", folder.path().string()});
+    setBetweenLookAndOpen(nullptr);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out.str(), path("DownData_00.txt") +
+                             ":0:0: error: not a regular file\n"
+                             "checked 55 of 56 timetable files: 1 error, 0 warnings\n");
+}
+
 TEST_F(CheckFolder, MissingFolderAndAFileInsteadOfAFolder) {
     const std::string missing = (folder.path() / "nowhere").string();
-    EXPECT_EQ(check({"--data", missing}), 1);
+    EXPECT_EQ(checkFolder(missing, out).errors, 1u);
     EXPECT_EQ(out.str(), missing +
-                             ":0:0: error: the timetable folder does not exist\n"
+                             ":0:0: error: the timetable folder cannot be read: No such file or "
+                             "directory\n"
                              "checked 0 of 56 timetable files: 1 error, 0 warnings\n");
-    EXPECT_EQ(check({"--data", path("UpData_00.txt")}), 1);
+    out.str("");
+    EXPECT_EQ(checkFolder(path("UpData_00.txt"), out).errors, 1u);
     EXPECT_EQ(out.str(), path("UpData_00.txt") +
-                             ":0:0: error: not a folder\n"
+                             ":0:0: error: the timetable folder cannot be read: Not a directory\n"
                              "checked 0 of 56 timetable files: 1 error, 0 warnings\n");
 }
 
 TEST_F(CheckFolder, UsageErrors) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{"--data"}, "tavimo-cli: option --data needs a value\n"},
-        {{"--data", ""}, "tavimo-cli: --data needs a folder\n"},
-        {{"--from", "서울"}, "tavimo-cli: unknown option --from for check\n"},
-        {{"extra"}, "tavimo-cli: unexpected argument 'extra'\n"},
+        {{"--data"}, "option --data needs a value"},
+        {{"--data", ""}, "--data needs a folder"},
+        {{"--from", "서울"}, "unknown option --from for check"},
+        {{"extra"}, "unexpected argument 'extra'"},
+        {{"--", "--data", "x"}, "unexpected argument '--data'"},
+        {{"--data", path("UpData_00.txt")},
+         "--data " + path("UpData_00.txt") + ": Not a directory"},
     };
     for (const auto& [args, message] : cases) {
         SCOPED_TRACE(message);
         EXPECT_EQ(check(args), 2);
         EXPECT_EQ(out.str(), "");
-        EXPECT_EQ(err.str().substr(0, message.size()), message);
-        EXPECT_NE(err.str().find("tavimo-cli check [--data DIR]"), std::string::npos);
+        EXPECT_EQ(err.str(), "tavimo-cli: " + message + "\nTry 'tavimo-cli --help'.\n");
     }
 }
 

@@ -1,0 +1,118 @@
+#include "timetable/regular_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "tests/support/temp_folder.h"
+
+namespace tavimo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+
+// What a test puts in the file's place between the look and the open.
+std::function<void(const fs::path&)> swapIn;
+
+void swapHook(const fs::path& path) {
+    if (swapIn)
+        swapIn(path);
+}
+
+struct OpenCase {
+    const char* name;
+    std::function<void(const fs::path&)> before;   // makes what stands at the path
+    std::function<void(const fs::path&)> between;  // changes it after the look
+    OpenOutcome outcome;
+    int error;
+};
+
+void regular(const fs::path& p) {
+    TempFolder::writeFile(p, "0000\t0001/\n=\n");
+}
+void fifo(const fs::path& p) {
+    fs::remove(p);
+    ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+}
+
+const OpenCase kCases[] = {
+    {"RegularFile", regular, nullptr, OpenOutcome::Opened, 0},
+    {"LinkToARegularFile",
+     [](const fs::path& p) {
+         regular(p.string() + ".target");
+         fs::create_symlink(p.filename().string() + ".target", p);
+     },
+     nullptr, OpenOutcome::Opened, 0},
+    {"Nothing", [](const fs::path&) {}, nullptr, OpenOutcome::Missing, ENOENT},
+    {"DanglingLink", [](const fs::path& p) { fs::create_symlink("nowhere", p); }, nullptr,
+     OpenOutcome::Missing, ENOENT},
+    {"LinkLoop", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }, nullptr,
+     OpenOutcome::Failed, ELOOP},
+    {"Folder", [](const fs::path& p) { fs::create_directory(p); }, nullptr, OpenOutcome::Folder, 0},
+    {"Pipe", fifo, nullptr, OpenOutcome::NotRegular, 0},
+    {"Device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, nullptr,
+     OpenOutcome::NotRegular, 0},
+    // Swaps between the look and the open are caught on the descriptor; a pipe without a writer
+    // would otherwise hold the open up for ever.
+    {"SwappedForAPipe", regular, fifo, OpenOutcome::NotRegular, 0},
+    {"SwappedForAFolder", regular,
+     [](const fs::path& p) {
+         fs::remove(p);
+         fs::create_directory(p);
+     },
+     OpenOutcome::Folder, 0},
+    {"RemovedInBetween", regular, [](const fs::path& p) { fs::remove(p); }, OpenOutcome::Missing,
+     ENOENT},
+};
+
+class OpenRegularFile : public ::testing::TestWithParam<OpenCase> {
+  protected:
+    OpenRegularFile() { setBetweenLookAndOpen(swapHook); }
+    ~OpenRegularFile() override {
+        setBetweenLookAndOpen(nullptr);
+        swapIn = nullptr;
+    }
+    TempFolder folder;
+};
+
+TEST_P(OpenRegularFile, OpensOnlyARegularFile) {
+    const OpenCase& c = GetParam();
+    const fs::path path = folder.path() / "UpData_00.txt";
+    c.before(path);
+    swapIn = c.between;
+    const OpenedFile opened = openRegularFile(path);
+    EXPECT_EQ(opened.outcome, c.outcome);
+    EXPECT_EQ(opened.error, c.error);
+    EXPECT_EQ(opened.descriptor >= 0, c.outcome == OpenOutcome::Opened);
+    if (opened.descriptor >= 0) {
+        char first = 0;
+        EXPECT_EQ(::read(opened.descriptor, &first, 1), 1);
+        EXPECT_EQ(first, '0');
+        ::close(opened.descriptor);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Timetable, OpenRegularFile, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<OpenCase>& row) {
+                             return std::string(row.param.name);
+                         });
+
+TEST(ReadableFolder, SaysWhyNot) {
+    TempFolder folder;
+    TempFolder::writeFile(folder.path() / "file", "x");
+    fs::create_symlink("loop", folder.path() / "loop");
+    EXPECT_EQ(readableFolderError(folder.path()), 0);
+    EXPECT_EQ(readableFolderError(folder.path() / "nowhere"), ENOENT);
+    EXPECT_EQ(readableFolderError(folder.path() / "file"), ENOTDIR);
+    EXPECT_EQ(readableFolderError(folder.path() / "loop"), ELOOP);
+    EXPECT_EQ(readableFolderError(""), ENOENT);
+}
+
+}  // namespace
+}  // namespace tavimo

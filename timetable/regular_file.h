@@ -1,0 +1,38 @@
+#pragma once
+// Opening a file that the tools only read: a regular file, and nothing else. A pipe would keep
+// the open or the reading waiting for ever, a device could be read for ever or change state
+// when opened, so neither is ever opened on purpose; and a swap between looking and opening
+// is caught on the open descriptor.
+
+#include <filesystem>
+
+namespace tavimo {
+
+enum class OpenOutcome {
+    Opened,
+    Missing,     // nothing at the path
+    Folder,      // a folder stands there
+    NotRegular,  // a pipe, a device, a socket
+    Failed,      // any other failure; `error` says which
+};
+
+struct OpenedFile {
+    int descriptor = -1;  // owned by the caller when Opened
+    OpenOutcome outcome = OpenOutcome::Failed;
+    int error = 0;  // the errno of a failure
+};
+
+// Looks at `path` without opening it (following symbolic links); opens it read-only and
+// non-blocking only when it is a regular file, and confirms that on the descriptor.
+OpenedFile openRegularFile(const std::filesystem::path& path);
+
+// 0 when `path` is a folder whose files can be opened, else the errno that says why not
+// (ENOTDIR for something other than a folder).
+int readableFolderError(const std::filesystem::path& path);
+
+// For tests: runs between the look at the path and the open, so that a test can swap the file
+// there. Null (the default) runs nothing.
+using BetweenLookAndOpen = void (*)(const std::filesystem::path& path);
+void setBetweenLookAndOpen(BetweenLookAndOpen hook);
+
+}  // namespace tavimo
