@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/first_paint.h"
 #include "app/tavimo_app.h"
 #include "ui/tavimo_view.h"
+#include "win/first_paint.h"
 
 namespace {
 
@@ -82,8 +82,7 @@ int main(int argc, char* argv[]) {
     }
 
     tavimo::CTavimoApp app;
-    if (!app.initInstance())
-        return 1;
+    app.initInstance();
     tavimo::win::QuitAfterFirstPaint quitter;
     if (selfTest)
         app.view()->installEventFilter(&quitter);
