@@ -33,7 +33,7 @@ CMainFrame::CMainFrame()
     }
 
     view_ = new CTavimoView(this);
-    commandBar_ = new win::CommandBar(
+    auto* commandBar = new win::CommandBar(
         res::menuBar(res::kMainFrame), res::string, [this](int command) { return action(command); },
         this);
     auto* layout = new QVBoxLayout(this);
@@ -41,7 +41,7 @@ CMainFrame::CMainFrame()
     layout->setSpacing(0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(view_);
-    layout->addWidget(commandBar_);
+    layout->addWidget(commandBar);
 
     setWindowTitle(win::toQString(res::string(res::kStrAppTitle)));
     setWindowIcon(QIcon(

@@ -11,16 +11,12 @@ class QAction;
 namespace tavimo {
 
 class CTavimoView;
-namespace win {
-class CommandBar;
-}
 
 class CMainFrame : public QWidget {
   public:
     CMainFrame();
 
     CTavimoView* view() const { return view_; }
-    win::CommandBar* commandBar() const { return commandBar_; }
 
   protected:
     // The main window has become the active window: it hands the focus to its form.
@@ -32,7 +28,6 @@ class CMainFrame : public QWidget {
 
     CTavimoDoc document_;
     CTavimoView* view_;
-    win::CommandBar* commandBar_;
     QAction* exit_;
     QAction* about_;
     QAction* newDocument_;

@@ -26,12 +26,11 @@ class CommandBar : public QWidget {
                const std::function<std::u16string_view(int)>& strings,
                const std::function<QAction*(int)>& action, QWidget* parent);
 
-    void enterFromKeyboard();
-
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void enterFromKeyboard();
     bool buttonKey(QToolButton& button, int key);
 
     std::vector<QToolButton*> buttons_;

@@ -13,7 +13,6 @@
 
 #include "app/main_frame.h"
 #include "res/resource_ids.h"
-#include "win/command_bar.h"
 #include "tests/ui/app_fixture.h"
 
 namespace tavimo {
@@ -38,7 +37,7 @@ TEST_F(Application, MainWindowHasTheFormAndTheMenuBar) {
     CMainFrame* frame = app->mainWindow();
     EXPECT_EQ(frame->windowTitle().toStdString(), "Tavimo");
     EXPECT_EQ(frame->view(), view);
-    QWidget* bar = frame->commandBar();
+    auto* bar = frame->findChild<QWidget*>(QStringLiteral("commandBar"));
     ASSERT_NE(bar, nullptr);
     // The bar is below the form: "메뉴" on the left, "About" on the right.
     EXPECT_GE(bar->geometry().top(), view->geometry().bottom());
