@@ -109,6 +109,8 @@ bool CommandBar::buttonKey(QToolButton& button, int key) {
 
 bool CommandBar::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress)
+        altAlone_ = false;  // Alt held for a window-manager drag
     auto* widget = qobject_cast<QWidget*>(watched);
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || widget == nullptr ||
         widget->window() != window()) {
