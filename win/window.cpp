@@ -13,19 +13,14 @@ namespace {
 
 FormView* theForm = nullptr;
 
-// The part of its controls' rectangles that a window's labels fill with text or an image.
+// The part of its controls' rectangles that a window shows: a label only as high as its text.
 QRect shownContent(const QWidget& window) {
     QRect content;
     for (const QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         QRect r = child->geometry();
         if (const auto* label = qobject_cast<const QLabel*>(child)) {
-            const QSize hint = label->sizeHint();
-            if (label->wordWrap())
-                r.setHeight(std::min(r.height(), label->heightForWidth(r.width())));
-            else if ((label->alignment() & Qt::AlignLeft) != 0)
-                r.setSize(r.size().boundedTo(hint));
-            else
-                r.setHeight(std::min(r.height(), hint.height()));
+            r.setHeight(std::min(r.height(), label->wordWrap() ? label->heightForWidth(r.width())
+                                                               : label->sizeHint().height()));
         }
         content |= r;
     }
