@@ -1,16 +1,13 @@
 #pragma once
-// The About box, template 100: icon, version, web address and the disclaimer.
+// The About box, template 100: icon, version, web address and the disclaimer, closed by OK.
 
-#include "app/windows.h"
+#include "win/window.h"
 
 namespace tavimo {
 
 class CAboutBox : public win::Dialog {
   public:
     explicit CAboutBox(QWidget* parent = nullptr);
-
-  protected:
-    void onInitDialog() override;
 };
 
 }  // namespace tavimo

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/first_paint.h"
 #include "app/tavimo_app.h"
 #include "tavimo_version.h"
 #include "ui/tavimo_view.h"
+#include "win/first_paint.h"
 
 namespace {
 
@@ -83,8 +83,7 @@ int main(int argc, char* argv[]) {
     }
 
     tavimo::CTavimoApp app;
-    if (!app.initInstance())
-        return 1;
+    app.initInstance();
     tavimo::win::QuitAfterFirstPaint quitter;
     if (selfTest)
         app.view()->installEventFilter(&quitter);

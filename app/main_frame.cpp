@@ -1,34 +1,70 @@
 #include "app/main_frame.h"
 
+#include <QAction>
+#include <QEvent>
 #include <QIcon>
+#include <QVBoxLayout>
 
-#include "app/qt_text.h"
+#include "app/about_box.h"
 #include "res/resources.h"
+#include "ui/tavimo_view.h"
+#include "win/command_bar.h"
+#include "win/platform.h"
+#include "win/widgets.h"
 
 namespace tavimo {
 
-int CMainFrame::onCreate(int resourceSet) {
-    if (win::FrameWindow::onCreate(resourceSet) != 0)
-        return -1;
-    const win::MenuBarTemplate* bar = res::menuBar(resourceSet);
-    if (bar == nullptr)
-        return -1;
-    auto* commandBar = new win::CommandBar(this);
-    if (!commandBar->insertMenuBar(*bar, res::menu(bar->menu), res::string,
-                                   [this](int command) { routeCommand(command); }) ||
-        !commandBar->addAdornments()) {
-        delete commandBar;
-        return -1;
+CMainFrame::CMainFrame()
+    : QWidget(nullptr, Qt::Window | win::kFixedSizeWindowHints | Qt::WindowMinimizeButtonHint),
+      exit_(new QAction(this)),
+      about_(new QAction(this)),
+      newDocument_(new QAction(this)) {
+    connect(exit_, &QAction::triggered, [] { win::exitProcess(0); });
+    connect(about_, &QAction::triggered, [] { CAboutBox().doModal(); });
+    // The document holds nothing to start anew; the form runs its initial update again.
+    connect(newDocument_, &QAction::triggered, this, [this] { view_->onInitialUpdate(); });
+    // Accelerators of commands nobody handles leave their keys to the controls.
+    for (const win::Accelerator& entry : res::accelerators(res::kMainFrame)) {
+        if (QAction* command = action(entry.command)) {
+            const auto key = Qt::Key(Qt::Key_A + (entry.key - u'A'));
+            command->setShortcut(entry.ctrl ? QKeyCombination(Qt::ControlModifier, key) : key);
+            addAction(command);
+        }
     }
-    setCommandBar(commandBar);
-    loadAccelerators(res::accelerators(resourceSet));
 
-    // The window title is the first field of the document template string.
-    const std::u16string_view docString = res::string(res::kStrDocTemplate);
-    setWindowTitle(win::toQString(docString.substr(0, docString.find(u'\n'))));
+    view_ = new CTavimoView(this);
+    auto* commandBar = new win::CommandBar(
+        res::menuBar(res::kMainFrame), res::string, [this](int command) { return action(command); },
+        this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(view_);
+    layout->addWidget(commandBar);
+
+    setWindowTitle(win::toQString(res::string(res::kStrAppTitle)));
     setWindowIcon(QIcon(
         QString::fromLatin1(res::kAppIcon.data(), static_cast<qsizetype>(res::kAppIcon.size()))));
-    return 0;
+}
+
+QAction* CMainFrame::action(int command) const {
+    switch (command) {
+        case res::kCmdExit:
+            return exit_;
+        case res::kCmdAbout:
+            return about_;
+        case res::kCmdNewDocument:
+            return newDocument_;
+        default:
+            return nullptr;
+    }
+}
+
+bool CMainFrame::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate)
+        view_->receiveFocus();
+    return QWidget::event(event);
 }
 
 }  // namespace tavimo

@@ -1,28 +1,26 @@
 #pragma once
-// The application object: start-up, the About command and the new-document command.
+// The application object: start-up makes the main window with its form and shows it.
 
-#include "app/windows.h"
+#include <memory>
+
+#include "app/main_frame.h"
 
 namespace tavimo {
 
-class CTavimoView;
-
-class CTavimoApp : public win::Application {
+class CTavimoApp {
   public:
-    CTavimoApp();
+    // Start-up: the main window with its form, shown and with the keyboard on the form.
+    void initInstance();
 
-    bool initInstance() override;
-
+    CMainFrame* mainWindow() const { return frame_.get(); }
     // The one form, once start-up has made it.
-    CTavimoView* view() const;
+    CTavimoView* view() const { return frame_ != nullptr ? frame_->view() : nullptr; }
 
     // The desktop entry the main window belongs to.
     static constexpr const char* kDesktopFileName = "org.tavimo.Tavimo";
 
   private:
-    void onAppAbout();
-
-    std::u16string settingsKey_;
+    std::unique_ptr<CMainFrame> frame_;
 };
 
 }  // namespace tavimo

@@ -1,14 +1,9 @@
 #pragma once
-// The document: it holds nothing, and is never read from or written to a file.
-
-#include "app/windows.h"
+// The document: it holds nothing, and is never read from or written to a file. All working
+// state lives in the form.
 
 namespace tavimo {
 
-class CTavimoDoc : public win::Document {
-  public:
-    bool onNewDocument() override { return win::Document::onNewDocument(); }
-    void serialize(bool storing) override { static_cast<void>(storing); }
-};
+class CTavimoDoc {};
 
 }  // namespace tavimo

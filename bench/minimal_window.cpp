@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "app/first_paint.h"
+#include "win/first_paint.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

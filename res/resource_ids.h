@@ -6,7 +6,7 @@ namespace tavimo::res {
 // Templates and resource sets.
 inline constexpr int kAboutBox = 100;
 inline constexpr int kFormView = 101;
-inline constexpr int kMainFrame = 128;  // menu, menu bar, accelerators, document string, icon
+inline constexpr int kMainFrame = 128;  // menu, menu bar, accelerators, icon
 inline constexpr int kStationDlg = 141;
 
 // Main form controls.
@@ -42,7 +42,6 @@ inline constexpr int kCmdUndo = 57643;
 inline constexpr int kCmdAbout = 57664;
 
 // Strings.
-inline constexpr int kStrDocTemplate = 128;
 inline constexpr int kStrMenu = 301;
 inline constexpr int kStrAbout = 302;
 inline constexpr int kStrAppTitle = 57344;

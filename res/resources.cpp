@@ -14,7 +14,6 @@ using win::kIdCancel;
 using win::kIdOk;
 using win::kIdStatic;
 namespace s = win::style;
-namespace ds = win::dialog_style;
 
 constexpr std::u16string_view kKoreanFont = u"굴림";
 
@@ -29,8 +28,7 @@ constexpr std::array<std::u16string_view, 6> kMinuteItems = {u"00", u"10", u"20"
                                                              u"30", u"40", u"50"};
 
 constexpr std::uint32_t kFormCombo = s::kDropDown | s::kVScroll | s::kTabStop;
-constexpr std::uint32_t kFormEdit = s::kBorder | s::kTabStop | s::kAutoHScroll;
-constexpr std::uint32_t kLabel = s::kLeft | s::kGroup;
+constexpr std::uint32_t kFormEdit = s::kBorder | s::kTabStop;
 
 constexpr ControlTemplate kFormControls[] = {
     {.id = kClassCombo,
@@ -51,17 +49,15 @@ constexpr ControlTemplate kFormControls[] = {
     {.kind = ControlKind::Static,
      .text = u"시",
      .rect = {65, 18, 10, 8},
-     .styles = kLabel,
      .labels = {kHourCombo, 0}},
     {.kind = ControlKind::Static,
      .text = u"분",
      .rect = {105, 18, 10, 8},
-     .styles = kLabel,
      .labels = {kMinuteCombo, 0}},
     {.id = kResultList,
      .kind = ControlKind::ListBox,
      .rect = {4, 81, 113, 79},
-     .styles = s::kBorder | s::kVScroll | s::kTabStop | s::kNoIntegralHeight | s::kNotify,
+     .styles = s::kBorder | s::kVScroll | s::kTabStop,
      .accessibleName = u"조회 결과"},
     {.id = kLookUpButton,
      .kind = ControlKind::PushButton,
@@ -96,22 +92,18 @@ constexpr ControlTemplate kFormControls[] = {
     {.kind = ControlKind::Static,
      .text = u"도 착 역 :",
      .rect = {4, 49, 30, 8},
-     .styles = kLabel,
      .labels = {kArrivalEdit, kPickArrivalButton}},
     {.kind = ControlKind::Static,
      .text = u"출 발 역 :",
      .rect = {4, 34, 30, 8},
-     .styles = kLabel,
      .labels = {kDepartureEdit, kPickDepartureButton}},
     {.kind = ControlKind::Static,
      .text = u"출발시간 :",
      .rect = {4, 19, 32, 8},
-     .styles = kLabel,
      .labels = {kHourCombo, kMinuteCombo}},
     {.kind = ControlKind::Static,
      .text = u"열차선택 :",
      .rect = {4, 4, 32, 8},
-     .styles = kLabel,
      .labels = {kClassCombo, 0}},
 };
 
@@ -121,20 +113,15 @@ constexpr DialogTemplate kFormTemplate = {
     .pointSize = 10,
     .width = 118,
     .height = 161,
-    .styles = ds::kChild,
     .controls = kFormControls,
 };
 
 // ---- Station picker template 141 ------------------------------------------------------------
 
-constexpr std::uint32_t kPickerList = s::kDropDown | s::kVScroll | s::kSorted | s::kTabStop;
+constexpr std::uint32_t kPickerList = s::kDropDown | s::kVScroll | s::kTabStop;
 
 constexpr ControlTemplate pickerLabel(std::u16string_view text, win::DluRect rect, int list) {
-    return {.kind = ControlKind::Static,
-            .text = text,
-            .rect = rect,
-            .styles = s::kLeft,
-            .labels = {list, 0}};
+    return {.kind = ControlKind::Static, .text = text, .rect = rect, .labels = {list, 0}};
 }
 
 constexpr ControlTemplate pickerList(int list, win::DluRect rect, std::uint32_t extra = 0) {
@@ -145,8 +132,7 @@ constexpr ControlTemplate kPickerControls[] = {
     {.id = kPickerHeading,
      .kind = ControlKind::Static,
      .text = u"출발역 검색",
-     .rect = {8, 9, 105, 13},
-     .styles = s::kLeft},
+     .rect = {8, 9, 105, 13}},
     // The lists are wider than on the handheld, so that a five-syllable name shows whole.
     pickerLabel(u"가:", {7, 26, 12, 9}, 1010),
     pickerList(1010, {19, 23, 46, 139}),
@@ -195,7 +181,6 @@ constexpr DialogTemplate kPickerTemplate = {
     .pointSize = 10,
     .width = 130,
     .height = 180,
-    .styles = ds::kPopup | ds::kCaption | ds::kSysMenu,
     .controls = kPickerControls,
 };
 
@@ -210,19 +195,17 @@ constexpr ControlTemplate kAboutControls[] = {
     {.id = kAboutVersion,
      .kind = ControlKind::Static,
      .text = u"Tavimo 버전 " TAVIMO_VERSION,
-     .rect = {34, 36, 75, 8},
-     .styles = s::kLeft | s::kNoPrefix},
+     .rect = {34, 36, 75, 8}},
     // The web address is a build setting.
     {.id = kAboutWebAddress,
      .kind = ControlKind::Static,
      .text = u"" TAVIMO_WEB_ADDRESS,
-     .rect = {10, 64, 118, 12},
-     .styles = s::kLeft},
+     .rect = {10, 64, 118, 12}},
     {.kind = ControlKind::Static,
      .text = u"열차 시간은 철도청 사정에 따라 바뀔 수 있습니다. 참고용으로만 사용하시기 "
              u"바랍니다. 그에따른 책임은 없음을 알려드립니다.",
      .rect = {10, 84, 121, 53},
-     .styles = s::kLeft | s::kWrap},
+     .styles = s::kWrap},
 };
 
 constexpr DialogTemplate kAboutTemplate = {
@@ -232,22 +215,19 @@ constexpr DialogTemplate kAboutTemplate = {
     .pointSize = 9,
     .width = 156,
     .height = 190,
-    .styles = ds::kPopup | ds::kCaption | ds::kSysMenu | ds::kCaptionOk,
+    .captionOk = true,
     .controls = kAboutControls,
 };
 
-// ---- Menu 128, menu bar 128, accelerators 128 -----------------------------------------------
+// ---- Menu bar 128 with menu 128, accelerators 128 -------------------------------------------
 
 constexpr win::MenuEntry kSettingsEntries[] = {{.text = u"종료", .command = kCmdExit}};
 constexpr win::MenuEntry kMenuEntries[] = {{.text = u"설정", .children = kSettingsEntries}};
-constexpr win::MenuEntry kMenu128[] = {{.text = u"메뉴", .children = kMenuEntries}};
 
-constexpr win::MenuBarButton kMenuBarButtons[] = {
-    {.command = kCmdMenu, .labelString = kStrMenu, .dropDown = true, .opensPopup = 0},
+constexpr win::MenuBarButton kMenuBar128[] = {
+    {.command = kCmdMenu, .labelString = kStrMenu, .popup = kMenuEntries},
     {.command = kCmdAbout, .labelString = kStrAbout},
 };
-constexpr win::MenuBarTemplate kMenuBar128 = {
-    .id = kMainFrame, .menu = kMainFrame, .buttons = kMenuBarButtons};
 
 constexpr win::Accelerator kAccelerators128[] = {
     {u'N', true, kCmdNewDocument}, {u'Z', true, kCmdUndo},  {u'X', true, kCmdCut},
@@ -259,7 +239,6 @@ struct StringRow {
     std::u16string_view text;
 };
 constexpr StringRow kStrings[] = {
-    {kStrDocTemplate, u"Tavimo\n\nTavimo\n\n\nTavimo.Document\nTavimo.Document"},
     {kStrMenu, u"메뉴"},
     {kStrAbout, u"About"},
     {kStrAppTitle, u"Tavimo"},
@@ -275,14 +254,10 @@ const win::DialogTemplate* dialogTemplate(int id) {
     return nullptr;
 }
 
-std::span<const win::MenuEntry> menu(int id) {
+std::span<const win::MenuBarButton> menuBar(int id) {
     if (id == kMainFrame)
-        return kMenu128;
+        return kMenuBar128;
     return {};
-}
-
-const win::MenuBarTemplate* menuBar(int id) {
-    return id == kMainFrame ? &kMenuBar128 : nullptr;
 }
 
 std::span<const win::Accelerator> accelerators(int id) {

@@ -5,19 +5,16 @@
 #include <span>
 #include <string_view>
 
-#include "app/resource_types.h"
 #include "res/resource_ids.h"
+#include "win/templates.h"
 
 namespace tavimo::res {
 
 // The template with that id, or nullptr.
 const win::DialogTemplate* dialogTemplate(int id);
 
-// The menu with that id: its top-level entries; empty for an unknown id.
-std::span<const win::MenuEntry> menu(int id);
-
-// The menu bar with that id, or nullptr.
-const win::MenuBarTemplate* menuBar(int id);
+// The buttons of the menu bar with that id; empty for an unknown id.
+std::span<const win::MenuBarButton> menuBar(int id);
 
 // The accelerator table with that id; empty for an unknown id.
 std::span<const win::Accelerator> accelerators(int id);
@@ -27,10 +24,6 @@ std::u16string_view string(int id);
 
 // The web address the About box shows, a build setting.
 std::u16string_view webAddress();
-
-// The settings key start-up names. Nothing is ever stored under it.
-inline constexpr std::u16string_view kSettingsKey =
-    u"로컬 응용 프로그램 마법사에서 생성된 응용 프로그램";
 
 // Image resources (Qt resource paths).
 inline constexpr std::string_view kAppIcon = ":/tavimo/tavimo-128.png";

@@ -1,41 +1,32 @@
 #include "ui/station_dlg.h"
 
 #include <QComboBox>
+#include <QLabel>
 
 #include "res/resources.h"
+#include "win/widgets.h"
 
 namespace tavimo {
 
 CStationDlg::CStationDlg(QWidget* parent)
     : win::Dialog(*res::dialogTemplate(res::kStationDlg), parent) {
     for (int k = 0; k < StationPickerModel::kListCount; ++k) {
-        lists_[static_cast<std::size_t>(k)].attach(
-            qobject_cast<QComboBox*>(control(StationPickerModel::listId(k))));
         if (StationPickerModel::listEnabled(k)) {
-            onSelectionChange(StationPickerModel::listId(k),
-                              [this, k](int index) { model_.select(k, index); });
+            connect(qobject_cast<QComboBox*>(control(StationPickerModel::listId(k))),
+                    &QComboBox::activated, this, [this, k](int index) { model_.select(k, index); });
         }
     }
 }
 
-void CStationDlg::doDataExchange(win::DataExchange& exchange) {
+void CStationDlg::onActivationChange() {
     for (int k = 0; k < StationPickerModel::kListCount; ++k) {
-        exchange.control(StationPickerModel::listId(k), lists_[static_cast<std::size_t>(k)]);
-    }
-    exchange.text(res::kPickerHeading, headingText_);
-}
-
-void CStationDlg::onActivationChange(bool active) {
-    win::Dialog::onActivationChange(active);
-    headingText_ = model_.heading();
-    for (int k = 0; k < StationPickerModel::kListCount; ++k) {
-        win::ComboBox& list = lists_[static_cast<std::size_t>(k)];
-        for (const StationEntry& entry : StationPickerModel::missingEntries(k, list.count())) {
-            list.addItem(entry.stationName);
+        auto* list = qobject_cast<QComboBox*>(control(StationPickerModel::listId(k)));
+        for (const StationEntry& entry : StationPickerModel::missingEntries(k, list->count())) {
+            list->addItem(win::toQString(entry.stationName));
         }
-        list.selectPosition(0);
+        win::selectQuietly(*list, 0);
     }
-    updateData(false);
+    qobject_cast<QLabel*>(control(res::kPickerHeading))->setText(win::toQString(model_.heading()));
 }
 
 }  // namespace tavimo

@@ -2,11 +2,8 @@
 // The station picker, template 141: fourteen lists by initial consonant, OK and Cancel. A thin
 // view over StationPickerModel.
 
-#include <array>
-#include <string>
-
-#include "app/windows.h"
 #include "ui/station_picker_model.h"
+#include "win/window.h"
 
 namespace tavimo {
 
@@ -16,16 +13,12 @@ class CStationDlg : public win::Dialog {
 
     void setPickDeparture(bool departure) { model_.setPickDeparture(departure); }
     StationChoice chosenStation() const { return model_.chosenStation(); }
-    const StationPickerModel& model() const { return model_; }
 
   protected:
-    void doDataExchange(win::DataExchange& exchange) override;
-    void onActivationChange(bool active) override;
+    void onActivationChange() override;
 
   private:
     StationPickerModel model_;
-    std::array<win::ComboBox, StationPickerModel::kListCount> lists_;
-    std::u16string headingText_;
 };
 
 }  // namespace tavimo

@@ -1,52 +1,80 @@
 #include "ui/tavimo_view.h"
 
-#include "app/platform.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
 #include "res/resources.h"
 #include "search/hour_paging.h"
 #include "search/train_search.h"
 #include "ui/station_dlg.h"
+#include "win/platform.h"
+#include "win/widgets.h"
 
 namespace tavimo {
+namespace {
+
+void setEditText(QLineEdit& edit, const std::u16string& text) {
+    edit.setText(win::toQString(text));
+    edit.setCursorPosition(0);
+}
+
+}  // namespace
 
 CTavimoView::CTavimoView(QWidget* parent)
-    : win::FormView(*res::dialogTemplate(res::kFormView), parent) {
-    onSelectionChange(res::kHourCombo, [this](int) { hour = hourCombo.selectedPosition(); });
-    onSelectionChange(res::kMinuteCombo, [this](int) { minute = minuteCombo.selectedPosition(); });
-    onClicked(res::kLookUpButton, [this] { runSearch(*this); });
-    onClicked(res::kPickDepartureButton, [this] { pickStation(true); });
-    onClicked(res::kPickArrivalButton, [this] { pickStation(false); });
-    onClicked(res::kNextButton, [this] { pageNext(*this); });
-    onClicked(res::kPreviousButton, [this] { pagePrevious(*this); });
-    addCommandHandler(res::kCmdExit, [] { win::exitProcess(0); });
+    : win::FormView(*res::dialogTemplate(res::kFormView), parent),
+      classCombo_(findChild<QComboBox*>(QStringLiteral("control_%1").arg(res::kClassCombo))),
+      hourCombo_(findChild<QComboBox*>(QStringLiteral("control_%1").arg(res::kHourCombo))),
+      minuteCombo_(findChild<QComboBox*>(QStringLiteral("control_%1").arg(res::kMinuteCombo))),
+      resultList_(findChild<QListWidget*>(QStringLiteral("control_%1").arg(res::kResultList))),
+      departureEdit_(findChild<QLineEdit*>(QStringLiteral("control_%1").arg(res::kDepartureEdit))),
+      arrivalEdit_(findChild<QLineEdit*>(QStringLiteral("control_%1").arg(res::kArrivalEdit))) {
+    // Only the user's choice of hour or minute is stored; no look-up starts.
+    connect(hourCombo_, &QComboBox::activated, this, [this](int i) { hour = i; });
+    connect(minuteCombo_, &QComboBox::activated, this, [this](int i) { minute = i; });
+    const auto onClick = [this](int id, auto handler) {
+        connect(qobject_cast<QPushButton*>(control(id)), &QPushButton::clicked, this, handler);
+    };
+    onClick(res::kLookUpButton, [this] { runSearch(*this); });
+    onClick(res::kPickDepartureButton, [this] { pickStation(true); });
+    onClick(res::kPickArrivalButton, [this] { pickStation(false); });
+    onClick(res::kNextButton, [this] { pageNext(*this); });
+    onClick(res::kPreviousButton, [this] { pagePrevious(*this); });
 }
 
-void CTavimoView::doDataExchange(win::DataExchange& exchange) {
-    exchange.control(res::kClassCombo, classCombo);
-    exchange.control(res::kHourCombo, hourCombo);
-    exchange.control(res::kMinuteCombo, minuteCombo);
-    exchange.control(res::kResultList, resultList);
-    exchange.text(res::kDepartureEdit, departureName);
-    exchange.text(res::kArrivalEdit, arrivalName);
+void CTavimoView::exchangeIntoFields() {
+    departureName = departureEdit_->text().toStdU16String();
+    arrivalName = arrivalEdit_->text().toStdU16String();
 }
 
-win::ComboBox CTavimoView::combo(Combo which) const {
+QComboBox* CTavimoView::combo(Combo which) const {
     switch (which) {
         case Combo::TrainClass:
-            return classCombo;
+            return classCombo_;
         case Combo::Hour:
-            return hourCombo;
+            return hourCombo_;
         case Combo::Minute:
             break;
     }
-    return minuteCombo;
+    return minuteCombo_;
 }
 
 int CTavimoView::selectedPosition(Combo which) const {
-    return combo(which).selectedPosition();
+    return combo(which)->currentIndex();
 }
 
 void CTavimoView::selectPosition(Combo which, int position) {
-    combo(which).selectPosition(position);
+    win::selectQuietly(*combo(which), position);
+}
+
+void CTavimoView::deleteResultLine(int position) {
+    if (position >= 0 && position < resultList_->count())
+        delete resultList_->takeItem(position);
+}
+
+void CTavimoView::appendResultLine(std::u16string_view line) {
+    resultList_->addItem(win::toQString(line));
 }
 
 void CTavimoView::showMessage(std::u16string_view text,
@@ -54,25 +82,27 @@ void CTavimoView::showMessage(std::u16string_view text,
     win::messageBox(this, text, caption);
 }
 
+void CTavimoView::showStations() {
+    setEditText(*departureEdit_, departureName);
+    setEditText(*arrivalEdit_, arrivalName);
+}
+
 void CTavimoView::onInitialUpdate() {
-    win::FormView::onInitialUpdate();
+    showStations();
     initialUpdate(*this, win::localHour());
 }
 
 void CTavimoView::onFormFocus() {
-    const int now = win::localHour();
-    classCombo.selectPosition(0);
-    hourCombo.selectPosition(now);
+    win::selectQuietly(*classCombo_, 0);
+    win::selectQuietly(*hourCombo_, win::localHour());
 }
 
 void CTavimoView::pickStation(bool departure) {
     CStationDlg picker;
     picker.setPickDeparture(departure);
-    if (picker.doModal() == win::kIdOk) {
-        const StationChoice choice = picker.chosenStation();
-        (departure ? departureName : arrivalName) = choice.stationName;
-    }
-    updateData(false);
+    if (picker.doModal() == win::kIdOk)
+        (departure ? departureName : arrivalName) = picker.chosenStation().stationName;
+    showStations();
 }
 
 }  // namespace tavimo

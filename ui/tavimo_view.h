@@ -2,8 +2,12 @@
 // The main form, template 101: the look-up inputs, the buttons and the result list. It owns
 // all working state of a look-up and lets the engine work on it through SearchForm.
 
-#include "app/windows.h"
 #include "search/search_form.h"
+#include "win/window.h"
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
 
 namespace tavimo {
 
@@ -12,29 +16,31 @@ class CTavimoView : public win::FormView, public SearchForm {
     explicit CTavimoView(QWidget* parent = nullptr);
 
     // SearchForm
-    void exchangeIntoFields() override { updateData(true); }
+    void exchangeIntoFields() override;
     int selectedPosition(Combo combo) const override;
     void selectPosition(Combo combo, int position) override;
-    void deleteResultLine(int position) override { resultList.deleteLine(position); }
-    void appendResultLine(std::u16string_view line) override { resultList.appendLine(line); }
+    void deleteResultLine(int position) override;
+    void appendResultLine(std::u16string_view line) override;
     void showMessage(std::u16string_view text, std::optional<std::u16string_view> caption) override;
 
-    void onInitialUpdate() override;
+    // The stored station texts into their edits, then the engine's initial update.
+    void onInitialUpdate();
     // The handler of both 찾기 buttons.
     void pickStation(bool departure);
 
-    win::ComboBox classCombo;
-    win::ComboBox hourCombo;
-    win::ComboBox minuteCombo;
-    win::ListBox resultList;
-
   protected:
-    void doDataExchange(win::DataExchange& exchange) override;
     void onFormFocus() override;
 
   private:
-    // A handle on the combo's widget; handles are cheap to copy.
-    win::ComboBox combo(Combo which) const;
+    QComboBox* combo(Combo which) const;
+    void showStations();
+
+    QComboBox* classCombo_;
+    QComboBox* hourCombo_;
+    QComboBox* minuteCombo_;
+    QListWidget* resultList_;
+    QLineEdit* departureEdit_;
+    QLineEdit* arrivalEdit_;
 };
 
 }  // namespace tavimo

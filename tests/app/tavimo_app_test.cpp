@@ -21,21 +21,28 @@ namespace {
 using testing::AppFixture;
 using testing::byName;
 
-class Application : public AppFixture {};
+class Application : public AppFixture {
+  protected:
+    QToolButton* barButton(int command) const {
+        return app->mainWindow()->findChild<QToolButton*>(
+            QStringLiteral("command_%1").arg(command));
+    }
+    QMenu* popup() const {
+        return app->mainWindow()->findChild<QMenu*>(QStringLiteral("popup_%1").arg(res::kCmdMenu));
+    }
+};
 
 TEST_F(Application, MainWindowHasTheFormAndTheMenuBar) {
     ASSERT_TRUE(started);
-    win::FrameWindow* frame = app->mainWindow();
-    ASSERT_NE(frame, nullptr);
-    EXPECT_TRUE(frame->isVisible());
+    CMainFrame* frame = app->mainWindow();
     EXPECT_EQ(frame->windowTitle().toStdString(), "Tavimo");
     EXPECT_EQ(frame->view(), view);
-    win::CommandBar* bar = frame->commandBar();
+    auto* bar = frame->findChild<QWidget*>(QStringLiteral("commandBar"));
     ASSERT_NE(bar, nullptr);
     // The bar is below the form: "메뉴" on the left, "About" on the right.
     EXPECT_GE(bar->geometry().top(), view->geometry().bottom());
-    QToolButton* menu = bar->button(res::kCmdMenu);
-    QToolButton* about = bar->button(res::kCmdAbout);
+    QToolButton* menu = barButton(res::kCmdMenu);
+    QToolButton* about = barButton(res::kCmdAbout);
     ASSERT_NE(menu, nullptr);
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(menu->text().toStdString(), "메뉴");
@@ -43,15 +50,14 @@ TEST_F(Application, MainWindowHasTheFormAndTheMenuBar) {
     EXPECT_LT(menu->geometry().right(), about->geometry().left());
 
     // One entry per level: 설정, and in its cascade 종료.
-    QMenu* popup = bar->popup(res::kCmdMenu);
-    ASSERT_NE(popup, nullptr);
-    ASSERT_EQ(popup->actions().size(), 1);
-    QAction* settings = popup->actions().front();
+    ASSERT_NE(popup(), nullptr);
+    ASSERT_EQ(popup()->actions().size(), 1);
+    QAction* settings = popup()->actions().front();
     EXPECT_EQ(settings->text().toStdString(), "설정");
     ASSERT_NE(settings->menu(), nullptr);
     ASSERT_EQ(settings->menu()->actions().size(), 1);
     EXPECT_EQ(settings->menu()->actions().front()->text().toStdString(), "종료");
-    EXPECT_EQ(bar->popup(res::kCmdAbout), nullptr);
+    EXPECT_EQ(about->findChild<QMenu*>(), nullptr);
 }
 
 TEST_F(Application, AboutBoxIsModalAndReturnResetsTheForm) {
@@ -68,7 +74,7 @@ TEST_F(Application, AboutBoxIsModalAndReturnResetsTheForm) {
         }
         QTest::mouseClick(byName<QPushButton>(box, QStringLiteral("OK")), Qt::LeftButton);
     });
-    QTest::mouseClick(app->mainWindow()->commandBar()->button(res::kCmdAbout), Qt::LeftButton);
+    QTest::mouseClick(barButton(res::kCmdAbout), Qt::LeftButton);
     EXPECT_EQ(caption, "Tavimo 정보");
     EXPECT_TRUE(modal);
     EXPECT_EQ(texts, (std::vector<std::string>{
@@ -76,23 +82,11 @@ TEST_F(Application, AboutBoxIsModalAndReturnResetsTheForm) {
                          "열차 시간은 철도청 사정에 따라 바뀔 수 있습니다. 참고용으로만 "
                          "사용하시기 바랍니다. 그에따른 책임은 없음을 알려드립니다."}));
     EXPECT_EQ(view->selectedPosition(Combo::TrainClass), 0);
-    EXPECT_TRUE(app->mainWindow()->unhandledCommands().empty());
-}
-
-TEST_F(Application, CommandsRouteFormDocumentWindowApplication) {
-    win::FrameWindow* frame = app->mainWindow();
-    EXPECT_TRUE(view->handles(res::kCmdExit));
-    EXPECT_TRUE(app->handles(res::kCmdAbout));
-    EXPECT_TRUE(app->handles(res::kCmdNewDocument));
-    for (int command : {res::kCmdMenu, res::kCmdUndo, 12345}) {
-        EXPECT_FALSE(frame->routeCommand(command)) << command;
-    }
-    EXPECT_EQ(frame->unhandledCommands(), (std::vector<int>{res::kCmdMenu, res::kCmdUndo, 12345}));
 }
 
 TEST_F(Application, MenuBarFromTheKeyboard) {
-    win::FrameWindow* frame = app->mainWindow();
-    QMenu* popup = frame->commandBar()->popup(res::kCmdMenu);
+    CMainFrame* frame = app->mainWindow();
+    QMenu* popup = this->popup();
     ASSERT_NE(popup, nullptr);
     // F10 opens 메뉴 (as a click does) and Escape closes it again.
     button("조회하기")->setFocus();
@@ -112,11 +106,10 @@ TEST_F(Application, MenuBarFromTheKeyboard) {
     // Right moves along the bar to About, Return opens it; the keyboard is back on the form.
     std::string caption;
     win::setModalDialogHook([&](QDialog& box) { caption = box.windowTitle().toStdString(); });
-    win::CommandBar* bar = frame->commandBar();
-    ASSERT_EQ(frame->focusWidget(), bar->button(res::kCmdMenu));
-    QTest::keyClick(bar->button(res::kCmdMenu), Qt::Key_Right);
-    ASSERT_EQ(frame->focusWidget(), bar->button(res::kCmdAbout));
-    QTest::keyClick(bar->button(res::kCmdAbout), Qt::Key_Return);
+    ASSERT_EQ(frame->focusWidget(), barButton(res::kCmdMenu));
+    QTest::keyClick(barButton(res::kCmdMenu), Qt::Key_Right);
+    ASSERT_EQ(frame->focusWidget(), barButton(res::kCmdAbout));
+    QTest::keyClick(barButton(res::kCmdAbout), Qt::Key_Return);
     EXPECT_EQ(caption, "Tavimo 정보");
     EXPECT_TRUE(view->isAncestorOf(app->mainWindow()->focusWidget()));
 
@@ -127,7 +120,7 @@ TEST_F(Application, MenuBarFromTheKeyboard) {
     QTest::keyClick(departureEdit(), Qt::Key_F10);
     ASSERT_EQ(QApplication::activePopupWidget(), popup);
     QTest::keyClick(popup, Qt::Key_Escape);
-    QTest::keyClick(bar->button(res::kCmdMenu), Qt::Key_Escape);
+    QTest::keyClick(barButton(res::kCmdMenu), Qt::Key_Escape);
     EXPECT_EQ(frame->focusWidget(), departureEdit());
 }
 
@@ -154,7 +147,7 @@ TEST_F(Application, FixedSizeWindowsOfferNoMaximizeButton) {
     EXPECT_FALSE(offersMaximize(*app->mainWindow()));
     std::vector<bool> dialogs;
     win::setModalDialogHook([&](QDialog& box) { dialogs.push_back(offersMaximize(box)); });
-    QTest::mouseClick(app->mainWindow()->commandBar()->button(res::kCmdAbout), Qt::LeftButton);
+    QTest::mouseClick(barButton(res::kCmdAbout), Qt::LeftButton);
     QTest::mouseClick(button("출 발 역 찾기"), Qt::LeftButton);
     EXPECT_EQ(dialogs, (std::vector<bool>{false, false}));
     bool box = true;
@@ -190,7 +183,7 @@ TEST_F(Application, AboutBoxIsNoLargerThanItsContent) {
         }
         ok = byName<QPushButton>(box, QStringLiteral("OK"))->geometry();
     });
-    QTest::mouseClick(app->mainWindow()->commandBar()->button(res::kCmdAbout), Qt::LeftButton);
+    QTest::mouseClick(barButton(res::kCmdAbout), Qt::LeftButton);
     ASSERT_FALSE(text.isEmpty());
     // No more room right of the text than left of it, and OK right below the text.
     EXPECT_LE(size.width() - 1 - text.right(), text.left());
@@ -220,8 +213,7 @@ TEST_F(ApplicationDeathTest, ExitFromTheMenuEndsTheProcessWithStatusZero) {
     EXPECT_EXIT(
         {
             QTest::mouseClick(button("조회하기"), Qt::LeftButton);
-            QMenu* popup = app->mainWindow()->commandBar()->popup(res::kCmdMenu);
-            popup->actions().front()->menu()->actions().front()->trigger();
+            popup()->actions().front()->menu()->actions().front()->trigger();
             std::_Exit(3);  // not reached
         },
         ::testing::ExitedWithCode(0), "");

@@ -18,11 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "app/platform.h"
-#include "app/qt_text.h"
 #include "app/tavimo_app.h"
 #include "app/text.h"
 #include "ui/tavimo_view.h"
+#include "win/platform.h"
 
 namespace tavimo::testing {
 
@@ -73,7 +72,8 @@ class AppFixture : public ::testing::Test {
         win::setMessageBoxHook([this](const win::ShownMessage& m) { messages.push_back(m); });
         writeTimetables();
         app = std::make_unique<CTavimoApp>();
-        started = app->initInstance();
+        app->initInstance();
+        started = app->mainWindow() != nullptr && app->mainWindow()->isVisible();
         view = app->view();
         if (view != nullptr)
             view->timetableFolder = folder.path().toStdString();

@@ -9,7 +9,6 @@
 #include <QTest>
 
 #include "catalogue/station_index.h"
-#include "res/resource_ids.h"
 #include "tests/ui/app_fixture.h"
 
 namespace tavimo {
@@ -24,9 +23,14 @@ void activationChange(QWidget& dialog, bool active) {
     QCoreApplication::sendEvent(&dialog, &event);
 }
 
+QString groupName(int k) {
+    const std::u16string_view name = stationGroupName(static_cast<std::size_t>(k));
+    return QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// The list of group k, found as a screen reader finds it: by its label.
 QComboBox* list(const QWidget& dialog, int k) {
-    return qobject_cast<QComboBox*>(
-        static_cast<const CStationDlg&>(dialog).control(res::kFirstStationList + k));
+    return byName<QComboBox>(dialog, groupName(k));
 }
 
 void userSelect(QComboBox* combo, int position) {
@@ -56,13 +60,11 @@ TEST_F(StationDialog, EveryActivationChangeShowsEachGroupOnceFromItsFirstItem) {
         const auto group = stationGroup(static_cast<std::size_t>(k));
         ASSERT_EQ(combo->count(), static_cast<int>(group.size()));
         for (int i = 0; i < combo->count(); ++i) {
-            ASSERT_EQ(win::fromQString(combo->itemText(i)),
+            ASSERT_EQ(combo->itemText(i).toStdU16String(),
                       group[static_cast<std::size_t>(i)].stationName);
         }
         EXPECT_EQ(combo->currentIndex(), 0);
         EXPECT_EQ(combo->isEnabled(), k != 3 && k != 10);
-        EXPECT_EQ(combo->accessibleName(),
-                  win::toQString(stationGroupName(static_cast<std::size_t>(k))));
     }
     EXPECT_EQ(list(dialog, 0)->currentText().toStdString(), "가야");
     EXPECT_EQ(list(dialog, 3)->currentText().toStdString(), "없음");
@@ -78,7 +80,7 @@ TEST_F(StationDialog, OnlyUserSelectionsChooseAndTheLastOneCounts) {
     EXPECT_EQ(dialog.chosenStation(), StationChoice{});
     userSelect(list(dialog, 6), 23);  // 서울
     userSelect(list(dialog, 2), 10);  // 대전
-    EXPECT_EQ(win::toQString(dialog.chosenStation().stationName).toStdString(), "대전");
+    EXPECT_EQ(toUtf8(dialog.chosenStation().stationName), "대전");
     EXPECT_EQ(list(dialog, 6)->currentText().toStdString(), "서울");
     // Text typed into a list's field chooses nothing and adds no item.
     QLineEdit* field = list(dialog, 0)->lineEdit();
@@ -87,7 +89,7 @@ TEST_F(StationDialog, OnlyUserSelectionsChooseAndTheLastOneCounts) {
     field->insert(QStringLiteral("서울"));  // as typed from an input method
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(list(dialog, 0)->count(), 59);
-    EXPECT_EQ(win::toQString(dialog.chosenStation().stationName).toStdString(), "대전");
+    EXPECT_EQ(toUtf8(dialog.chosenStation().stationName), "대전");
 }
 
 TEST_F(StationDialog, EveryNameShowsWholeInItsList) {

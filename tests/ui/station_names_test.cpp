@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <QTest>
 
-#include "app/platform.h"
+#include "win/platform.h"
 #include "tests/ui/app_fixture.h"
 
 namespace tavimo {

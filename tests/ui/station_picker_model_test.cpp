@@ -23,7 +23,6 @@ TEST(StationPickerModel, ListsMirrorTheGroupsAndTwoAreDisabled) {
     int total = 0;
     for (int k = 0; k < StationPickerModel::kListCount; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(StationPickerModel::listId(k), 1010 + k);
         EXPECT_EQ(StationPickerModel::listEnabled(k), k != 3 && k != 10);
         total += static_cast<int>(StationPickerModel::entries(k).size());
     }

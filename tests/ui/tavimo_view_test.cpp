@@ -229,16 +229,18 @@ TEST_F(MainForm, CtrlNAppendsASecondHeaderBlockAndResetsTheCombos) {
     EXPECT_EQ(classCombo()->currentIndex(), 0);
     EXPECT_EQ(hourCombo()->currentIndex(), kHour);
     EXPECT_EQ(minuteCombo()->currentIndex(), 0);
-    EXPECT_TRUE(app->mainWindow()->unhandledCommands().empty());
 }
 
-TEST_F(MainForm, EditingKeysReachNoHandlerButStillEditTheStations) {
+TEST_F(MainForm, EditingKeysChangeNothingButStillEditTheStations) {
+    click("조회하기");
+    const std::string shown = listText();
     button("조회하기")->setFocus();
     for (Qt::Key key : {Qt::Key_Z, Qt::Key_X, Qt::Key_C, Qt::Key_V}) {
         QTest::keyClick(button("조회하기"), key, Qt::ControlModifier);
     }
-    EXPECT_EQ(app->mainWindow()->unhandledCommands(),
-              (std::vector<int>{res::kCmdUndo, res::kCmdCut, res::kCmdCopy, res::kCmdPaste}));
+    EXPECT_EQ(listText(), shown);
+    EXPECT_EQ(departureEdit()->text().toStdString(), "수원");
+    EXPECT_TRUE(messages.empty());
 
     // In a station edit the same keys cut and paste as usual.
     QLineEdit* edit = departureEdit();
@@ -248,7 +250,6 @@ TEST_F(MainForm, EditingKeysReachNoHandlerButStillEditTheStations) {
     EXPECT_EQ(edit->text(), QString());
     QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(edit->text().toStdString(), "수원");
-    EXPECT_EQ(app->mainWindow()->unhandledCommands().size(), 4u);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/platform.h"
+#include "win/platform.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -7,58 +7,47 @@
 #include <cstdlib>
 
 #include "app/message_box.h"
-#include "app/qt_text.h"
-#include "app/template_builder.h"
-#include "app/windows.h"
+#include "win/widgets.h"
+#include "win/window.h"
 
 namespace tavimo::win {
 namespace {
 
-MessageBoxHook& messageHook() {
-    static MessageBoxHook hook;
-    return hook;
-}
+MessageBoxHook messageHook;
+ModalDialogHook dialogHook;
+std::function<int()> hourHook;
 
-ModalDialogHook& dialogHook() {
-    static ModalDialogHook hook;
-    return hook;
-}
-
-std::function<int()>& hourHook() {
-    static std::function<int()> hook;
-    return hook;
-}
-
-}  // namespace
-
+// The width a window needs so that its title bar shows `caption` whole. Title bars centre
+// the caption; an icon and up to three buttons, each a little more than a line of text wide,
+// take the room at one side, and as much is kept at the other.
 int captionWidth(const QString& caption) {
     QFont font = QApplication::font("QMdiSubWindowTitleBar");
     font.setBold(true);
     const QFontMetrics metrics(font);
-    // Title bars centre the caption; an icon and up to three buttons, each a little more than
-    // a line of text wide, take the room at one side, and as much is kept at the other.
     return metrics.horizontalAdvance(caption) + 2 * 5 * metrics.height();
 }
 
+}  // namespace
+
 void setMessageBoxHook(MessageBoxHook hook) {
-    messageHook() = std::move(hook);
+    messageHook = std::move(hook);
 }
 void setModalDialogHook(ModalDialogHook hook) {
-    dialogHook() = std::move(hook);
+    dialogHook = std::move(hook);
 }
 const ModalDialogHook& modalDialogHook() {
-    return dialogHook();
+    return dialogHook;
 }
 void setLocalHourHook(std::function<int()> hook) {
-    hourHook() = std::move(hook);
+    hourHook = std::move(hook);
 }
 
 void messageBox(QWidget* owner, std::u16string_view text,
                 std::optional<std::u16string_view> caption) {
     const ShownMessage message{std::u16string(caption.value_or(kApplicationTitle)),
                                std::u16string(text)};
-    if (messageHook()) {
-        messageHook()(message);
+    if (messageHook) {
+        messageHook(message);
     } else {
         QMessageBox box(QMessageBox::NoIcon, toQString(message.caption), toQString(message.text),
                         QMessageBox::Ok, owner != nullptr ? owner->window() : nullptr);
@@ -76,11 +65,8 @@ void messageBox(QWidget* owner, std::u16string_view text,
 }
 
 int localHour() {
-    if (hourHook()) {
-        const int hour = hourHook()();
-        return hour >= 0 && hour < 24 ? hour : 0;
-    }
-    return QTime::currentTime().hour();
+    const int hour = hourHook ? hourHook() : QTime::currentTime().hour();
+    return hour >= 0 && hour < 24 ? hour : 0;
 }
 
 void exitProcess(int status) {
@@ -88,10 +74,8 @@ void exitProcess(int status) {
 }
 
 void modalClosed() {
-    if (Application* app = Application::instance()) {
-        if (FrameWindow* frame = app->mainWindow())
-            frame->activated();
-    }
+    if (FormView* form = FormView::current())
+        form->receiveFocus();
 }
 
 }  // namespace tavimo::win

@@ -8,7 +8,6 @@
 #include <string_view>
 
 class QDialog;
-class QString;
 class QWidget;
 
 namespace tavimo::win {
@@ -16,11 +15,10 @@ namespace tavimo::win {
 struct ShownMessage {
     std::u16string caption;
     std::u16string text;
-    friend bool operator==(const ShownMessage&, const ShownMessage&) = default;
 };
 
 // Modal, OK only; returns when dismissed. Without a caption the application title shows.
-// When the box has closed, the main window is active again and hands the focus to its form.
+// When the box has closed, the main window's form has the focus again.
 void messageBox(QWidget* owner, std::u16string_view text,
                 std::optional<std::u16string_view> caption);
 
@@ -35,9 +33,6 @@ using ModalDialogHook = std::function<void(QDialog&)>;
 void setModalDialogHook(ModalDialogHook hook);
 const ModalDialogHook& modalDialogHook();
 
-// The width a window needs so that its title bar shows `caption` whole.
-int captionWidth(const QString& caption);
-
 // The current local hour, 0 to 23; a hook may stand in for the clock.
 int localHour();
 void setLocalHourHook(std::function<int()> hook);
@@ -45,7 +40,7 @@ void setLocalHourHook(std::function<int()> hook);
 // Ends the process at once with `status`; only static clean-up runs.
 [[noreturn]] void exitProcess(int status);
 
-// A modal dialog or message box of the application has closed.
+// A modal dialog or message box of the application has closed: the form takes the focus.
 void modalClosed();
 
 }  // namespace tavimo::win
