@@ -1,7 +1,10 @@
 #include "cli/cli.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <ctime>
+#include <iostream>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "app/text.h"
 #include "catalogue/line_station_table.h"
 #include "cli/check.h"
+#include "cli/import_command.h"
 #include "search/hour_paging.h"
 #include "search/line_resolution.h"
 #include "search/plain_form.h"
@@ -28,11 +32,14 @@ constexpr std::string_view kUsage =
     "                    [--then next|prev]... [--json]\n"
     "  tavimo-cli lines --from NAME --to NAME\n"
     "  tavimo-cli check [--data DIR]\n"
+    "  tavimo-cli import-gtfs FEED --out DIR [--date|--week-of YYYY-MM-DD] [--stations FILE]\n"
+    "                    [--report FILE.json] [--force] [--strict]\n"
     "  tavimo-cli --help | --version\n"
     "\n"
     "lookup   lists the earliest seven trains from NAME to NAME at or after the time, as the\n"
     "         조회하기 button does; each --then presses 다음 (next) or 이전 (prev) afterwards.\n"
     "lines    lists the timetable files a look-up would read, in the order it reads them.\n"
+    "import-gtfs  writes a GTFS feed (.zip or folder) as a timetable folder DIR.\n"
     "check    reads every timetable file of the folder and reports each problem as\n"
     "         FILE:LINE:COLUMN: error|warning: message, then a summary.\n"
     "\n"
@@ -346,6 +353,8 @@ int run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
             return runLines(rest, out, err);
         if (command == "check")
             return runCheck(rest, out);
+        if (command == "import-gtfs")
+            return runImportGtfs(rest, out, err, &err == &std::cerr && isatty(STDERR_FILENO));
         throw UsageError{"unknown command '" + command + "'"};
     } catch (const UsageError& error) {
         err << "tavimo-cli: " << error.message << "\n\n" << kUsage;
