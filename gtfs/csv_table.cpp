@@ -57,6 +57,7 @@ struct CsvTable::State {
     std::string buffer;  // the fields of the current row, one after another
     std::vector<std::size_t> ends;
     std::uint64_t rowLine = 0;
+    std::vector<std::string_view> rowFields;  // the fields of the row being taken
     std::vector<std::string_view> views;
     std::uint64_t rowCount = 0;
     std::exception_ptr failure;
@@ -77,31 +78,36 @@ struct CsvTable::State {
     }
 
     void onRowEnd() {
-        if (failure) {
-            buffer.clear();
-            ends.clear();
-            return;
-        }
-        try {
-            // A line of blanks only is no row.
-            if (!(ends.size() == 1 && ends[0] == 0))
-                takeRow();
-        } catch (...) {
-            failure = std::current_exception();
+        if (!failure) {
+            rowFields.clear();
+            for (std::size_t i = 0; i < ends.size(); ++i)
+                rowFields.push_back(field(i));
+            takeRowSafely();
         }
         buffer.clear();
         ends.clear();
     }
 
+    void takeRowSafely() {
+        try {
+            // A line of blanks only is no row.
+            if (!(rowFields.size() == 1 && rowFields[0].empty()))
+                takeRow();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+
     void takeRow() {
+        const std::size_t count = rowFields.size();
         if (!headerDone) {
             headerDone = true;
-            headerFields = ends.size();
+            headerFields = count;
             fileIndex.assign(columns.size(), kAbsent);
             fileColumns.assign(columns.size(), 0);
             for (std::size_t c = 0; c < columns.size(); ++c) {
-                for (std::size_t i = 0; i < ends.size(); ++i) {
-                    if (field(i) == columns[c].name) {
+                for (std::size_t i = 0; i < count; ++i) {
+                    if (rowFields[i] == columns[c].name) {
                         fileIndex[c] = i;
                         fileColumns[c] = i + 1;
                         break;
@@ -115,14 +121,14 @@ struct CsvTable::State {
             views.resize(columns.size());
             return;
         }
-        if (ends.size() > headerFields) {
+        if (count > headerFields) {
             throw FeedError(file, rowLine, headerFields + 1,
-                            "a row with " + std::to_string(ends.size()) +
-                                " fields under a header of " + std::to_string(headerFields));
+                            "a row with " + std::to_string(count) + " fields under a header of " +
+                                std::to_string(headerFields));
         }
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const std::size_t i = fileIndex[c];
-            views[c] = i < ends.size() ? field(i) : std::string_view();
+            views[c] = i < count ? rowFields[i] : std::string_view();
         }
         ++rowCount;
         Row row;
@@ -142,6 +148,7 @@ struct CsvTable::State {
     }
 
     void parse(std::string_view bytes);
+    bool takePlainLine(std::string_view text);
 };
 
 extern "C" {
@@ -153,11 +160,57 @@ static void tavimoCsvRow(int, void* state) {
 }
 }
 
+// A whole line between rows with no quote and no carriage return but at its end: its fields
+// are what lies between the commas, blanks around them trimmed as the parser trims them.
+// Most lines of a feed are such, and this is much faster than the parser's byte-by-byte
+// state machine. Returns false for every other line, which the parser then takes.
+bool CsvTable::State::takePlainLine(std::string_view text) {
+    if (parser.pstate != 0 || failure)
+        return false;
+    text.remove_suffix(1);  // the line feed
+    if (!text.empty() && text.back() == '\r')
+        text.remove_suffix(1);
+    if (std::memchr(text.data(), '"', text.size()) != nullptr ||
+        std::memchr(text.data(), '\r', text.size()) != nullptr) {
+        return false;
+    }
+    rowFields.clear();
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    for (;;) {
+        const char* comma = static_cast<const char*>(std::memchr(at, ',', end - at));
+        const char* stop = comma == nullptr ? end : comma;
+        const char* first = at;
+        while (first < stop && (*first == ' ' || *first == '\t'))
+            ++first;
+        const char* last = stop;
+        while (last > first && (last[-1] == ' ' || last[-1] == '\t'))
+            --last;
+        rowFields.emplace_back(first, static_cast<std::size_t>(last - first));
+        if (comma == nullptr)
+            break;
+        at = comma + 1;
+    }
+    // A blank line is no row, as for the parser.
+    if (rowFields.size() == 1 && rowFields[0].empty())
+        return true;
+    rowLine = line;
+    takeRowSafely();
+    return true;
+}
+
 // Line by line, so that every row and every parse error knows its line.
 void CsvTable::State::parse(std::string_view bytes) {
     while (!bytes.empty()) {
         const std::size_t newline = bytes.find('\n');
         const std::size_t size = newline == std::string_view::npos ? bytes.size() : newline + 1;
+        if (newline != std::string_view::npos && lineOffset == 0 &&
+            takePlainLine(bytes.substr(0, size))) {
+            rethrow();
+            ++line;
+            bytes.remove_prefix(size);
+            continue;
+        }
         const std::size_t used =
             csv_parse(&parser, bytes.data(), size, tavimoCsvField, tavimoCsvRow, this);
         rethrow();

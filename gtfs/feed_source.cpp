@@ -3,9 +3,12 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "gtfs/csv_table.h"
@@ -41,6 +44,8 @@ class ZipFeed final : public FeedSource {
         return (st.valid & ZIP_STAT_SIZE) != 0 ? st.size : 0;
     }
 
+    // Inflating runs on a thread of its own while the caller works on the pieces before, so
+    // that a large file takes about as long as the slower of the two.
     void read(const std::string& name, const Sink& sink) const override {
         const zip_int64_t index = find(name);
         zip_file_t* file =
@@ -50,24 +55,74 @@ class ZipFeed final : public FeedSource {
                             std::string("cannot be read from the zip: ") +
                                 zip_error_strerror(zip_get_error(archive_)));
         }
-        std::vector<char> piece(kPiece);
+        constexpr std::size_t kPieces = 4;
+        std::vector<std::vector<char>> pieces(kPieces, std::vector<char>(kPiece));
+        std::vector<std::size_t> sizes(kPieces);
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::size_t filled = 0;    // pieces inflated so far
+        std::size_t consumed = 0;  // pieces handed to the sink so far
+        bool done = false;
+        bool stop = false;
+        std::string failure;
+
+        std::thread inflater([&] {
+            for (std::size_t n = 0;; ++n) {
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return stop || n - consumed < kPieces; });
+                    if (stop)
+                        break;
+                }
+                std::vector<char>& piece = pieces[n % kPieces];
+                const zip_int64_t got = zip_fread(file, piece.data(), piece.size());
+                std::lock_guard lock(mutex);
+                if (got < 0)
+                    failure = zip_error_strerror(zip_file_get_error(file));
+                if (got <= 0) {
+                    done = true;
+                    changed.notify_all();
+                    break;
+                }
+                sizes[n % kPieces] = static_cast<std::size_t>(got);
+                filled = n + 1;
+                changed.notify_all();
+            }
+        });
+        auto finish = [&] {
+            {
+                std::lock_guard lock(mutex);
+                stop = true;
+            }
+            changed.notify_all();
+            inflater.join();
+            zip_fclose(file);
+        };
         try {
             for (;;) {
-                const zip_int64_t got = zip_fread(file, piece.data(), piece.size());
-                if (got < 0) {
-                    throw FeedError(name, 0, 0,
-                                    std::string("cannot be read from the zip: ") +
-                                        zip_error_strerror(zip_file_get_error(file)));
+                std::size_t n = 0;
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return consumed < filled || done; });
+                    if (consumed == filled) {
+                        if (!failure.empty())
+                            throw FeedError(name, 0, 0, "cannot be read from the zip: " + failure);
+                        break;
+                    }
+                    n = consumed;
                 }
-                if (got == 0)
-                    break;
-                sink(std::string_view(piece.data(), static_cast<std::size_t>(got)));
+                sink(std::string_view(pieces[n % kPieces].data(), sizes[n % kPieces]));
+                {
+                    std::lock_guard lock(mutex);
+                    consumed = n + 1;
+                }
+                changed.notify_all();
             }
         } catch (...) {
-            zip_fclose(file);
+            finish();
             throw;
         }
-        zip_fclose(file);
+        finish();
     }
 
   private:

@@ -1,7 +1,6 @@
 #include "gtfs/feed_tables.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 
 #include "gtfs/csv_table.h"
@@ -29,9 +28,18 @@ void requireFile(const FeedSource& source, const std::string& name) {
         throw FeedError(name, 0, 0, "missing from the feed");
 }
 
+// A plain decimal of at most nine digits, no sign.
 bool parseInt(std::string_view text, int& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+    if (text.empty() || text.size() > 9)
+        return false;
+    int v = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    value = v;
+    return true;
 }
 
 std::string quoted(std::string_view text) {
@@ -107,6 +115,16 @@ int weekday(int day) {
 }
 
 bool parseTime(std::string_view text, std::int32_t& seconds) {
+    auto digit = [&](std::size_t i) { return static_cast<unsigned>(text[i] - '0'); };
+    // The usual HH:MM:SS at once.
+    if (text.size() == 8 && text[2] == ':' && text[5] == ':') {
+        const unsigned d[6] = {digit(0), digit(1), digit(3), digit(4), digit(6), digit(7)};
+        if (d[0] < 10 && d[1] < 10 && d[2] < 6 && d[3] < 10 && d[4] < 6 && d[5] < 10) {
+            seconds = static_cast<std::int32_t>((d[0] * 10 + d[1]) * 3600 +
+                                                (d[2] * 10 + d[3]) * 60 + d[4] * 10 + d[5]);
+            return true;
+        }
+    }
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos || colon == 0 || colon > 2 || text.size() != colon + 6 ||
         text[colon + 3] != ':') {
@@ -232,6 +250,8 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
     // stop times together.
     std::string lastTrip;
     int lastTripIndex = -1;
+    // A row of stop_times.txt takes some 40 bytes; room for them saves copying on the way.
+    feed.stopTimes.reserve(static_cast<std::size_t>(source.size("stop_times.txt") / 40));
     readTable(
         source, "stop_times.txt",
         {{"trip_id", true},

@@ -60,9 +60,26 @@ bool writeFile(int dir, const TimetableSetBuilder::File& file, const std::filesy
         data += wrote;
         left -= static_cast<std::size_t>(wrote);
     }
-    if (fsync(fd) != 0 || close(fd) != 0) {
+    if (close(fd) != 0) {
         error = reason(shown / file.name, errno);
         return false;
+    }
+    return true;
+}
+
+// Every file on disk before the folder is renamed into place. Syncing after all are written
+// lets the file system commit them together.
+bool syncFiles(int dir, const std::vector<TimetableSetBuilder::File>& files,
+               const std::filesystem::path& shown, std::string& error) {
+    for (const auto& file : files) {
+        const int fd = openat(dir, file.name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || fsync(fd) != 0) {
+            error = reason(shown / file.name, errno);
+            if (fd >= 0)
+                close(fd);
+            return false;
+        }
+        close(fd);
     }
     return true;
 }
@@ -152,6 +169,7 @@ bool writeTimetableSet(const std::filesystem::path& target,
             break;
         }
     }
+    ok = ok && syncFiles(dir, files, target, error);
     close(dir);
     if (!ok) {
         removePending();

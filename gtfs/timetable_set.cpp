@@ -1,6 +1,8 @@
 #include "gtfs/timetable_set.h"
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <map>
 #include <tuple>
 
@@ -20,10 +22,13 @@ std::string fourDigits(int value) {
     return text;
 }
 
+// Enough for every station of the catalogue.
+using Stations = std::bitset<512>;
+
 struct Candidate {
     int line;
     Direction direction;
-    std::vector<int> covered;  // stations, sorted
+    Stations covered;
     int firstMinutes;
 };
 
@@ -36,42 +41,60 @@ std::string timeCell(int minutes) {
     return fourDigits(3000 + next / 60 * 100 + next % 60);
 }
 
-std::vector<Placement> TimetableSetBuilder::add(Train train) {
-    std::vector<Candidate> candidates;
-    for (const CatalogueLine& line : catalogueLines()) {
-        std::vector<int> positions;
-        int firstMinutes = 0;
-        for (const Call& call : train.calls) {
-            const int p = line.position[static_cast<std::size_t>(call.station)];
-            if (p < 0)
-                continue;
-            if (positions.empty())
-                firstMinutes = call.minutes;
-            positions.push_back(p);
+// For every station, the catalogue lines (by index) that stop there.
+const std::vector<std::vector<int>>& linesOfStations() {
+    static const std::vector<std::vector<int>> kLines = [] {
+        std::vector<std::vector<int>> lines(static_cast<std::size_t>(stationCount()));
+        const auto all = catalogueLines();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            for (const int station : all[i].stations)
+                lines[static_cast<std::size_t>(station)].push_back(static_cast<int>(i));
         }
+        return lines;
+    }();
+    return kLines;
+}
+
+std::vector<Placement> TimetableSetBuilder::add(Train train) {
+    const auto lines = catalogueLines();
+    const auto& linesOf = linesOfStations();
+    // One pass over the calls: each line gets the positions of its stops, in trip order.
+    for (auto& p : positions_)
+        p.clear();
+    std::array<int, kMaxLines> firstMinutes{};
+    for (const Call& call : train.calls) {
+        for (const int l : linesOf[static_cast<std::size_t>(call.station)]) {
+            auto& positions = positions_[static_cast<std::size_t>(l)];
+            if (positions.empty())
+                firstMinutes[static_cast<std::size_t>(l)] = call.minutes;
+            positions.push_back(lines[static_cast<std::size_t>(l)]
+                                    .position[static_cast<std::size_t>(call.station)]);
+        }
+    }
+    std::vector<Candidate> candidates;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        const auto& positions = positions_[l];
         if (positions.size() < 2)
             continue;
+        const CatalogueLine& line = lines[l];
         const bool down = std::adjacent_find(positions.begin(), positions.end(),
                                              std::greater_equal<>()) == positions.end();
         const bool up = std::adjacent_find(positions.begin(), positions.end(),
                                            std::less_equal<>()) == positions.end();
         if (!down && !up)
             continue;
-        std::vector<int> covered;
+        Stations covered;
         for (const int p : positions)
-            covered.push_back(line.stations[static_cast<std::size_t>(p)]);
-        std::sort(covered.begin(), covered.end());
+            covered.set(static_cast<std::size_t>(line.stations[static_cast<std::size_t>(p)]));
         candidates.push_back(
-            {line.line, down ? Direction::Down : Direction::Up, std::move(covered), firstMinutes});
+            {line.line, down ? Direction::Down : Direction::Up, covered, firstMinutes[l]});
     }
 
     std::vector<Placement> placed;
     const std::size_t index = trains_.size();
     for (const Candidate& c : candidates) {
         const bool inside = std::any_of(candidates.begin(), candidates.end(), [&](const auto& o) {
-            return o.covered.size() > c.covered.size() &&
-                   std::includes(o.covered.begin(), o.covered.end(), c.covered.begin(),
-                                 c.covered.end());
+            return o.covered != c.covered && (c.covered & ~o.covered).none();
         });
         if (inside)
             continue;

@@ -2,6 +2,7 @@
 // A TimetableSet in the making: trains given as their calls at catalogue stations, placed into
 // the files of the lines they run along, and written in the exact format the reader reads.
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -73,7 +74,9 @@ class TimetableSetBuilder {
         std::size_t train;
         int firstMinutes;
     };
+    static constexpr std::size_t kMaxLines = 32;
     std::vector<Train> trains_;
+    std::array<std::vector<int>, kMaxLines> positions_;  // scratch of add()
     std::vector<int> placements_;
     std::vector<std::vector<Entry>> files_ = std::vector<std::vector<Entry>>(60);
 };
