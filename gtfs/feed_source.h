@@ -32,6 +32,7 @@ std::unique_ptr<FeedSource> openFeed(const std::filesystem::path& path);
 class MemoryFeed final : public FeedSource {
   public:
     void add(std::string name, std::string bytes);
+    void clear() { files_.clear(); }
     bool has(const std::string& name) const override;
     std::uint64_t size(const std::string& name) const override;
     void read(const std::string& name, const Sink& sink) const override;
