@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct CsvCase {
     std::string_view bytes;
     std::string_view rows;  // "line: field|field" per row, each ended by "\n"; or the error
 };
+
+void PrintTo(const CsvCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 // Reads `bytes` as a table with a required column "a" and an optional column "b", in pieces
 // of `piece` bytes, and writes each row as "line: a|b".

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,10 @@ struct UsageCase {
     std::vector<std::string> args;
     std::string_view message;
 };
+
+void PrintTo(const UsageCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ImportUsage : public ::testing::TestWithParam<UsageCase> {};
 

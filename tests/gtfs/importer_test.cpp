@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,10 @@ struct RuleCase {
     std::string_view leftOut;
     std::string_view notes = {};
 };
+
+void PrintTo(const RuleCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ImportRule : public ::testing::TestWithParam<RuleCase> {};
 
@@ -385,6 +390,10 @@ struct BadFeedCase {
     std::string bytes;
     std::string_view message;
 };
+
+void PrintTo(const BadFeedCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class BadFeed : public ::testing::TestWithParam<BadFeedCase> {};
 
