@@ -291,6 +291,7 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
         }
 
         Train train;
+        train.calls.reserve(end - begin);
         train.id = trip.id;
         train.runCode = runCode;
         std::vector<std::string> notes;

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,38 @@ TEST(SetWriter, ABrokenWriteLeavesTheOldSetAndNothingElse) {
     EXPECT_FALSE(std::filesystem::exists(target / "UpData_00.txt"));
     EXPECT_TRUE(std::filesystem::exists(target / "f2.txt"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+// An interrupt (Ctrl+C) half-way through the write ends the process, and still nothing but the
+// old set is left.
+TEST(SetWriter, AnInterruptedWriteLeavesTheOldSetAndNothingElse) {
+    TempFolder folder;
+    const std::filesystem::path target = folder.path() / "TimeData";
+    std::filesystem::create_directories(target);
+    { std::ofstream(target / "UpData_00.txt") << "old"; }
+    std::vector<gtfs::TimetableSetBuilder::File> files(3);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        files[i].name = "f" + std::to_string(i) + ".txt";
+        files[i].bytes = "new";
+    }
+    EXPECT_EXIT(
+        {
+            gtfs::removeUnfinishedSetOnSignals();
+            gtfs::WriteOptions options;
+            options.replace = true;
+            options.beforeFile = [](const std::string& name) {
+                if (name == "f2.txt")
+                    std::raise(SIGINT);
+                return true;
+            };
+            std::string error;
+            gtfs::writeTimetableSet(target, files, options, error);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGINT), "");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+    EXPECT_TRUE(std::filesystem::exists(target / "UpData_00.txt"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target), {}), 1);
 }
 
 }  // namespace
