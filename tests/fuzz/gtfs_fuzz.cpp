@@ -2,7 +2,8 @@
 // 0x1E, in the order stops, routes, trips, calendar, calendar_dates, stop_times and a
 // --stations file; a missing section is a missing file. The import must either refuse the feed
 // with a FeedError or write 56 files, each of which the validator passes without an error and
-// none with more than 99 trains; the reports are built from every result.
+// none with more than 99 trains; the reports are built from every result. The first table is
+// also read in small pieces, which must give the same rows.
 
 #include <cstdint>
 #include <cstdio>
@@ -53,10 +54,39 @@ void checkFile(const gtfs::TimetableSetBuilder::File& file) {
     }
 }
 
+// The table's rows as text, or its error: read whole, and in pieces of seven bytes, which the
+// quick way for plain lines never sees whole, so that both ways of reading are held together.
+std::string rowsOf(std::string_view bytes, std::size_t piece) {
+    std::string rows;
+    try {
+        gtfs::CsvTable table("t.txt", {{"stop_id", true}, {"stop_name"}, {"parent_station"}},
+                             [&](const gtfs::Row& row) {
+                                 rows += std::to_string(row.line()) + ":";
+                                 for (std::size_t c = 0; c < 3; ++c) {
+                                     rows += std::to_string(row[c].size()) + "|";
+                                     rows += row[c];
+                                 }
+                                 rows += "\n";
+                             });
+        for (std::size_t i = 0; i < bytes.size(); i += piece)
+            table.feed(bytes.substr(i, piece));
+        table.finish();
+    } catch (const gtfs::FeedError& e) {
+        rows += std::string("error ") + e.what();
+    }
+    return rows;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
+    {
+        const std::string_view first = input.substr(0, input.find('\x1e'));
+        if (rowsOf(first, first.size() + 1) != rowsOf(first, 7))
+            fail("a table reads differently in pieces:\n" + rowsOf(first, first.size() + 1) +
+                 "\n--- in pieces:\n" + rowsOf(first, 7));
+    }
     gtfs::MemoryFeed& source = feed();
     source.clear();
     gtfs::ImportOptions options;
