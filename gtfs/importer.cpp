@@ -480,10 +480,15 @@ std::string reportSummary(const ImportReport& r) {
         out += "  " + std::to_string(count) + " " + kind + "\n";
     if (!r.notes.empty())
         out += "Notes: " + std::to_string(r.notes.size()) + " on written trips\n";
-    for (const auto& f : r.nearLimit) {
+    for (std::size_t i = 0; i < r.nearLimit.size() && i < kScreenful; ++i) {
+        const auto& f = r.nearLimit[i];
         out += "File " + f.file + ": " + std::to_string(f.offered) + " trains for " +
                std::to_string(kTrainsPerFile) +
                (f.offered > kTrainsPerFile ? " places, limit hit\n" : " places\n");
+    }
+    if (r.nearLimit.size() > kScreenful) {
+        out += "and " + std::to_string(r.nearLimit.size() - kScreenful) +
+               " more files at or near the limit\n";
     }
     return out;
 }
