@@ -1,10 +1,7 @@
 #include "cli/cli.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <ctime>
-#include <iostream>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -39,9 +36,9 @@ constexpr std::string_view kUsage =
     "lookup   lists the earliest seven trains from NAME to NAME at or after the time, as the\n"
     "         조회하기 button does; each --then presses 다음 (next) or 이전 (prev) afterwards.\n"
     "lines    lists the timetable files a look-up would read, in the order it reads them.\n"
-    "import-gtfs  writes a GTFS feed (.zip or folder) as a timetable folder DIR.\n"
     "check    reads every timetable file of the folder and reports each problem as\n"
     "         FILE:LINE:COLUMN: error|warning: message, then a summary.\n"
+    "import-gtfs  writes a GTFS feed (a .zip or a folder) as the timetable folder DIR.\n"
     "\n"
     "  --class CLASS  0..4, or 전체, KTX, 새마을, 무궁화, 통일호 (default 전체)\n"
     "  --at HH:MM     HH 00..23, MM one of 00 10 20 30 40 50 (default: this hour, :00)\n"
@@ -354,7 +351,7 @@ int run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
         if (command == "check")
             return runCheck(rest, out);
         if (command == "import-gtfs")
-            return runImportGtfs(rest, out, err, &err == &std::cerr && isatty(STDERR_FILENO));
+            return runImportGtfs(rest, out, err);
         throw UsageError{"unknown command '" + command + "'"};
     } catch (const UsageError& error) {
         err << "tavimo-cli: " << error.message << "\n\n" << kUsage;

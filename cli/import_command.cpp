@@ -1,7 +1,10 @@
 #include "cli/import_command.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -133,8 +136,8 @@ class ProgressLine {
 
 }  // namespace
 
-int runImportGtfs(std::span<const std::string> args, std::ostream& out, std::ostream& err,
-                  bool progress) {
+int runImportGtfs(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    const bool progress = &err == &std::cerr && isatty(STDERR_FILENO) == 1;
     Options o;
     gtfs::ImportOptions options;
     try {
