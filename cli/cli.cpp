@@ -11,6 +11,7 @@
 #include "app/text.h"
 #include "catalogue/line_station_table.h"
 #include "check/check.h"
+#include "cli/import_command.h"
 #include "cli/output.h"
 #include "cli/stations.h"
 #include "search/hour_paging.h"
@@ -31,6 +32,8 @@ constexpr std::string_view kUsage =
     "  tavimo-cli lines --from NAME --to NAME\n"
     "  tavimo-cli check [--data DIR]\n"
     "  tavimo-cli stations [QUERY] [--json]\n"
+    "  tavimo-cli import-gtfs FEED --out DIR [--date|--week-of YYYY-MM-DD] [--stations FILE]\n"
+    "                    [--report FILE.json] [--force] [--strict]\n"
     "  tavimo-cli --help | --version\n"
     "\n"
     "lookup   lists the earliest seven trains from NAME to NAME at or after the time, as the\n"
@@ -40,6 +43,7 @@ constexpr std::string_view kUsage =
     "         FILE:LINE:COLUMN: error|warning: message, then a summary.\n"
     "stations lists the station names a look-up knows, with code and lines; QUERY is a part\n"
     "         of the name or its initial consonants (대구, ㄷㄷㄱ).\n"
+    "import-gtfs  writes a GTFS feed (a .zip or a folder) as the timetable folder DIR.\n"
     "\n"
     "  --class CLASS  0..4, or 전체, KTX, 새마을, 무궁화, 통일호 (default 전체)\n"
     "  --at HH:MM     HH 00..23, MM one of 00 10 20 30 40 50 (default: this hour, :00)\n"
@@ -402,6 +406,8 @@ int run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
                 throw UsageError{*problem};
             return printStations(std::get<StationsRequest>(request), out, err);
         }
+        if (command == "import-gtfs")
+            return runImportGtfs(rest, out, err);
         throw UsageError{"unknown command '" + command + "'"};
     } catch (const UsageError& error) {
         err << "tavimo-cli: " << error.message << "\nTry 'tavimo-cli --help'.\n";

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 #include <span>
 #include <string>
@@ -13,7 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/text.h"
 #include "catalogue/line_station_table.h"
+#include "gtfs/stations.h"
+#include "gtfs/timetable_set.h"
 
 namespace tavimo::sample {
 namespace {
@@ -370,8 +374,11 @@ constexpr std::u16string_view kMajorStations[] = {
 };
 
 // Where every KTX calls on its way; at the other stations of the KTX lines about half do.
+// 광명 lies on the high-speed lines only: calling there keeps a KTX out of the files of the
+// older lines, whose stations it otherwise shares.
 constexpr std::u16string_view kKtxMajorStations[] = {
-    u"서울", u"대전", u"동대구", u"부산", u"서대전", u"익산", u"송정리", u"목포", u"광주", u"용산",
+    u"서울",   u"대전", u"동대구", u"부산", u"서대전", u"익산",
+    u"송정리", u"목포", u"광주",   u"용산", u"광명",
 };
 
 bool contains(std::span<const std::u16string_view> names, std::u16string_view name) {
@@ -497,15 +504,25 @@ struct Train {
     TrainClass trainClass;
     std::string runCode;
     std::vector<std::string> cells;  // per station in file order: "" not running, "9999" passing
+    std::vector<int> minutes;        // per station in file order: when it calls there, or -1
+};
+
+// A train of the set, as it runs: the file whose plan made it, and its calls.
+struct SampleTrain {
+    int line;
+    Direction direction;
+    TrainClass trainClass;
+    std::string days;
+    gtfs::Train train;
 };
 
 int runSeconds(int km10, int speedKmh) {
     return km10 * 360 / speedKmh;
 }
 
-}  // namespace
-
-std::optional<std::string> generateTimetable(int line, Direction direction, std::string& error) {
+// The trains that the plan of `line` runs in `direction`, in their file's order and numbered.
+std::optional<std::vector<SampleTrain>> homeTrains(int line, Direction direction,
+                                                   std::string& error) {
     const LinePlan* plan = hasTimetableFile(line) ? findPlan(line) : nullptr;
     if (plan == nullptr) {
         error = "line " + std::to_string(line) + " has no timetable files";
@@ -568,7 +585,8 @@ std::optional<std::string> generateTimetable(int line, Direction direction, std:
                         i,
                         service.trainClass,
                         std::string(service.days) + info.digit,
-                        std::vector<std::string>(static_cast<std::size_t>(n))};
+                        std::vector<std::string>(static_cast<std::size_t>(n)),
+                        std::vector<int>(static_cast<std::size_t>(n), -1)};
             train.order =
                 std::int64_t{departure} * 60 -
                 runSeconds(std::abs(stops[static_cast<std::size_t>(start)].km10 - stops[0].km10),
@@ -590,6 +608,7 @@ std::optional<std::string> generateTimetable(int line, Direction direction, std:
                         seconds += info.dwellSeconds;
                 }
                 previous = k;
+                train.minutes[static_cast<std::size_t>(k)] = (seconds + 30) / 60;
                 const std::optional<std::string> time = timeCell((seconds + 30) / 60);
                 if (!time) {
                     error = where + ": a train runs on past 09:59 the next day";
@@ -611,7 +630,7 @@ std::optional<std::string> generateTimetable(int line, Direction direction, std:
                std::tie(b.order, b.rank, b.service, b.index);
     });
 
-    std::string numbers = "0000";
+    std::vector<SampleTrain> numbered;
     int counts[4] = {};
     for (const Train& train : trains) {
         const ClassInfo& info = classInfo(train.trainClass);
@@ -621,24 +640,79 @@ std::optional<std::string> generateTimetable(int line, Direction direction, std:
             error = where + ": train numbers run out of their range";
             return std::nullopt;
         }
-        numbers += '\t';
-        numbers += fourDigits(number);
+        SampleTrain sample{line, direction, train.trainClass, train.runCode.substr(0, 3), {}};
+        sample.train.id = "T" + fourDigits(number);
+        sample.train.runCode = train.runCode;
+        sample.train.number = fourDigits(number);
+        for (int k2 = 0; k2 < n; ++k2) {
+            const int minutes = train.minutes[static_cast<std::size_t>(k2)];
+            if (minutes >= 0) {
+                sample.train.calls.push_back(
+                    {gtfs::stationByName(stops[static_cast<std::size_t>(k2)].name), minutes});
+            }
+        }
+        numbered.push_back(std::move(sample));
     }
+    return numbered;
+}
 
-    std::string text = "0000";
-    for (const Train& train : trains)
-        text += '\t' + train.runCode;
-    text += "/\r\n" + numbers + "/\r\n";
-    for (int k = 0; k < n; ++k) {
-        const std::u16string_view code = stops[static_cast<std::size_t>(k)].code;
-        for (char16_t unit : code)
-            text += static_cast<char>(unit);  // four ASCII digits
-        for (const Train& train : trains)
-            text += '\t' + train.cells[static_cast<std::size_t>(k)];
-        text += "/\r\n";
+// Every train of the set, in line order, Up before Down, and the files they make when each is
+// placed by the rules of the importer: a train goes into the file of every line it runs along,
+// so the set answers like the same trains imported from a feed.
+struct SampleSet {
+    std::vector<SampleTrain> trains;
+    gtfs::TimetableSetBuilder::Built built;
+    std::string error;
+};
+
+const SampleSet& sampleSet() {
+    static const SampleSet kSet = [] {
+        SampleSet set;
+        gtfs::TimetableSetBuilder builder;
+        for (int line = 0; line < 30; ++line) {
+            if (!hasTimetableFile(line))
+                continue;
+            for (Direction direction : {Direction::Up, Direction::Down}) {
+                std::optional<std::vector<SampleTrain>> trains =
+                    homeTrains(line, direction, set.error);
+                if (!trains)
+                    return set;
+                for (SampleTrain& train : *trains) {
+                    if (builder.add(train.train).empty()) {
+                        set.error = train.train.id + " runs along no line";
+                        return set;
+                    }
+                    set.trains.push_back(std::move(train));
+                }
+            }
+        }
+        set.built = builder.build();
+        if (!set.built.dropped.empty())
+            set.error = set.built.dropped.front().file + ": more trains than a file holds";
+        return set;
+    }();
+    return kSet;
+}
+
+}  // namespace
+
+std::optional<std::string> generateTimetable(int line, Direction direction, std::string& error) {
+    const std::optional<std::string> name = timetableFileName(line, direction);
+    if (!name || findPlan(line) == nullptr) {
+        error = "line " + std::to_string(line) + " has no timetable files";
+        return std::nullopt;
     }
-    text += "=\r\n";
-    return text;
+    const SampleSet& set = sampleSet();
+    if (!set.error.empty()) {
+        error = set.error;
+        return std::nullopt;
+    }
+    for (const auto& file : set.built.files) {
+        if (file.name == *name)
+            return file.bytes;
+    }
+    error = *name + ": not built";
+    return std::nullopt;
 }
 
 bool writeTimetableSet(const std::filesystem::path& folder, std::string& error) {
@@ -664,6 +738,147 @@ bool writeTimetableSet(const std::filesystem::path& folder, std::string& error) 
                 error = path.string() + ": cannot be written";
                 return false;
             }
+        }
+    }
+    return true;
+}
+
+namespace {
+
+std::string csvField(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
+        return std::string(text);
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string clockText(int minutes) {
+    const std::string hh = std::to_string(minutes / 60);
+    const std::string mm = std::to_string(minutes % 60);
+    return (hh.size() < 2 ? "0" : "") + hh + ":" + (mm.size() < 2 ? "0" : "") + mm + ":00";
+}
+
+// Made-up coordinates within the peninsula, the same for a station every time.
+std::string coordinate(std::u16string_view name, int salt, int low, int span) {
+    const std::uint64_t h = mix(hashCode(name) * 7 + static_cast<std::uint64_t>(salt));
+    const int micro = static_cast<int>(h % static_cast<std::uint64_t>(span * 1000000));
+    std::string fraction = std::to_string(micro % 1000000);
+    fraction.insert(0, 6 - fraction.size(), '0');
+    return std::to_string(low + micro / 1000000) + "." + fraction;
+}
+
+struct DayPattern {
+    std::string_view days;  // the RunCode's day letters
+    std::string_view service;
+    std::string_view weekdays;  // monday to sunday
+};
+
+constexpr DayPattern kPatterns[] = {
+    {"000", "daily", "1,1,1,1,1,1,1"},       {"100", "fri", "0,0,0,0,1,0,0"},
+    {"010", "sat", "0,0,0,0,0,1,0"},         {"001", "sun", "0,0,0,0,0,0,1"},
+    {"002", "mon", "1,0,0,0,0,0,0"},         {"011", "sat-sun", "0,0,0,0,0,1,1"},
+    {"111", "fri-sat-sun", "0,0,0,0,1,1,1"}, {"101", "fri-sun", "0,0,0,0,1,0,1"},
+};
+
+const DayPattern* patternOf(std::string_view days) {
+    for (const DayPattern& p : kPatterns) {
+        if (p.days == days)
+            return &p;
+    }
+    return nullptr;
+}
+
+constexpr std::string_view kRoutes[] = {"KTX", "SAEMAUL", "MUGUNGHWA", "TONGIL"};
+constexpr std::u16string_view kRouteNames[] = {u"KTX", u"새마을", u"무궁화", u"통일호"};
+
+}  // namespace
+
+std::optional<std::map<std::string, std::string>> generateFeed(std::string& error) {
+    const SampleSet& set = sampleSet();
+    if (!set.error.empty()) {
+        error = set.error;
+        return std::nullopt;
+    }
+    std::map<std::string, std::string> files;
+    files["agency.txt"] =
+        "agency_id,agency_name,agency_url,agency_timezone,agency_lang\r\n"
+        "TAVIMO," +
+        toUtf8(u"타비모 견본 철도") + ",https://tavimo.example.org,Asia/Seoul,ko\r\n";
+
+    std::string& stops = files["stops.txt"];
+    stops = "stop_id,stop_name,stop_lat,stop_lon\r\n";
+    for (int station = 0; station < gtfs::stationCount(); ++station) {
+        const std::u16string_view name = gtfs::stationName(station);
+        stops += "S" + fourDigits(station) + "," + csvField(toUtf8(name)) + "," +
+                 coordinate(name, 1, 34, 4) + "," + coordinate(name, 2, 126, 3) + "\r\n";
+    }
+
+    std::string& routes = files["routes.txt"];
+    routes = "route_id,agency_id,route_short_name,route_long_name,route_type\r\n";
+    for (std::size_t i = 0; i < std::size(kRoutes); ++i) {
+        routes += std::string(kRoutes[i]) + ",TAVIMO," + toUtf8(kRouteNames[i]) + "," +
+                  toUtf8(kRouteNames[i]) + " " + toUtf8(u"견본 열차") + ",2\r\n";
+    }
+
+    std::set<std::string_view> used;
+    std::string& trips = files["trips.txt"];
+    std::string& times = files["stop_times.txt"];
+    trips = "route_id,service_id,trip_id,trip_short_name,direction_id\r\n";
+    times = "trip_id,arrival_time,departure_time,stop_id,stop_sequence\r\n";
+    for (const SampleTrain& sample : set.trains) {
+        const DayPattern* pattern = patternOf(sample.days);
+        if (pattern == nullptr) {
+            error = sample.train.id + ": running days that no calendar row says";
+            return std::nullopt;
+        }
+        used.insert(pattern->days);
+        trips += std::string(kRoutes[static_cast<int>(sample.trainClass)]) + "," +
+                 std::string(pattern->service) + "," + sample.train.id + "," + sample.train.number +
+                 "," + (sample.direction == Direction::Down ? "0" : "1") + "\r\n";
+        int sequence = 0;
+        for (const gtfs::Call& call : sample.train.calls) {
+            const std::string at = clockText(call.minutes);
+            times += sample.train.id + "," + at + "," + at + ",S" + fourDigits(call.station) + "," +
+                     std::to_string(++sequence) + "\r\n";
+        }
+    }
+
+    std::string& calendar = files["calendar.txt"];
+    calendar =
+        "service_id,monday,tuesday,wednesday,thursday,friday,saturday,sunday,start_date,"
+        "end_date\r\n";
+    for (const DayPattern& p : kPatterns) {
+        if (used.count(p.days) != 0) {
+            calendar +=
+                std::string(p.service) + "," + std::string(p.weekdays) + ",20260105,20261227\r\n";
+        }
+    }
+    return files;
+}
+
+bool writeFeed(const std::filesystem::path& folder, std::string& error) {
+    const auto files = generateFeed(error);
+    if (!files)
+        return false;
+    std::error_code code;
+    std::filesystem::create_directories(folder, code);
+    if (!std::filesystem::is_directory(folder, code)) {
+        error = folder.string() + ": not a folder that can be written";
+        return false;
+    }
+    for (const auto& [name, bytes] : *files) {
+        const std::filesystem::path path = folder / name;
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            error = path.string() + ": cannot be written";
+            return false;
         }
     }
     return true;

@@ -4,6 +4,7 @@
 // its random numbers come from a small generator of its own with fixed seeds.
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -20,5 +21,13 @@ std::optional<std::string> generateTimetable(int line, Direction direction, std:
 // when it is missing. Other files in it are left alone. Returns false, with the reason in
 // `error`, when a file cannot be generated or written.
 bool writeTimetableSet(const std::filesystem::path& folder, std::string& error);
+
+// The same trains as a GTFS feed: its files by name (agency, stops with made-up coordinates,
+// routes by class, trips, stop_times, calendar for the day patterns). Nothing, with the reason
+// in `error`, when the set cannot be generated.
+std::optional<std::map<std::string, std::string>> generateFeed(std::string& error);
+
+// Writes the feed's files into `folder`, creating it when it is missing.
+bool writeFeed(const std::filesystem::path& folder, std::string& error);
 
 }  // namespace tavimo::sample

@@ -154,13 +154,14 @@ TEST_P(SampleFile, EveryTrainHasAKnownRunCodeANumberAndTimesInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, SampleFile, ::testing::ValuesIn(everyFile()), fileCaseName);
 
-// Each class keeps to its block of train numbers, and no number serves two trains.
+// Each class keeps to its block of train numbers, and no number serves two trains. A train
+// that runs along several lines stands in each of their files under its one number.
 TEST(SampleTimetables, TrainNumbersAreUniqueAndInTheirClassRange) {
     const std::map<std::u16string_view, std::pair<int, int>> ranges = {{u"KTX", {100, 999}},
                                                                        {u"새마을", {1000, 1199}},
                                                                        {u"무궁화", {1200, 1799}},
                                                                        {u"통일호", {1800, 1999}}};
-    std::map<int, std::string> seen;  // number to the file that has it
+    std::map<int, std::pair<std::u16string, std::string>> seen;  // number: RunCode, file
     auto form = std::make_unique<FakeForm>();
     for (const FileCase& file : everyFile()) {
         const std::string name = *timetableFileName(file.line, file.direction);
@@ -173,8 +174,10 @@ TEST(SampleTimetables, TrainNumbersAreUniqueAndInTheirClassRange) {
             const int value = number(form->grid.text(1, c));
             const auto [low, high] = ranges.at(runCode->trainClass);
             EXPECT_TRUE(value >= low && value <= high) << name << ": " << value;
-            const auto [where, fresh] = seen.emplace(value, name);
-            EXPECT_TRUE(fresh) << value << " in " << name << " and " << where->second;
+            const std::u16string code(form->grid.text(0, c));
+            const auto [where, fresh] = seen.emplace(value, std::pair{code, name});
+            EXPECT_TRUE(fresh || (where->second.first == code && where->second.second != name))
+                << value << " in " << name << " and " << where->second.second;
         }
     }
 }

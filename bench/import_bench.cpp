@@ -1,0 +1,233 @@
+// tavimo_import_bench: the GTFS import of a synthetic zipped feed with one million stop_times
+// rows, against the floor of merely inflating the feed's files with the same zip library and
+// doing nothing with the bytes. Each is run in a process of its own (this program started
+// again), so that its peak memory is its own. Prints one table.
+//
+//   tavimo_import_bench [--runs N] [--rows N]
+//
+// TAVIMO_BENCH_KEEP_FEED=PATH keeps a copy of the zipped feed, for profiling.
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "gtfs/csv_table.h"
+#include "gtfs/feed_source.h"
+#include "gtfs/importer.h"
+#include "gtfs/set_writer.h"
+#include "gtfs/stations.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/zip_writer.h"
+
+namespace tavimo::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string clockText(int seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60,
+                  seconds % 60);
+    return text;
+}
+
+// Trips along every line in turn, each calling at the line's stops with a time at each, in
+// both directions, spread over the day; a few stops match no station.
+std::vector<std::pair<std::string, std::string>> syntheticFeed(long rows) {
+    // Catalogue names with a trailing 역, so that every stop matches.
+    std::string stops = "stop_id,stop_name,stop_lat,stop_lon\n";
+    for (int s = 0; s < gtfs::stationCount(); ++s) {
+        std::string name;
+        for (const char16_t unit : gtfs::stationName(s)) {
+            // Hangul syllables are three UTF-8 bytes.
+            name += static_cast<char>(0xE0 | (unit >> 12));
+            name += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+            name += static_cast<char>(0x80 | (unit & 0x3F));
+        }
+        stops +=
+            "S" + std::to_string(s) + "," + name + "역,37.5" + std::to_string(s % 10) + ",127.0\n";
+    }
+    stops += "X1,어딘가,37.0,127.0\n";
+    const std::string routes =
+        "route_id,agency_id,route_short_name,route_long_name,route_type\n"
+        "K,A,KTX,,2\nS,A,ITX-새마을,,2\nM,A,무궁화호,,2\nT,A,통근열차,,2\n";
+    const std::string calendar =
+        "service_id,monday,tuesday,wednesday,thursday,friday,saturday,sunday,start_date,end_date\n"
+        "D,1,1,1,1,1,1,1,20260105,20261227\nW,0,0,0,0,0,1,1,20260105,20261227\n";
+    std::string trips = "route_id,service_id,trip_id,trip_short_name\n";
+    std::string times = "trip_id,arrival_time,departure_time,stop_id,stop_sequence\n";
+    const auto lines = gtfs::catalogueLines();
+    long written = 0;
+    for (long t = 0; written < rows; ++t) {
+        const gtfs::CatalogueLine& line = lines[static_cast<std::size_t>(t) % lines.size()];
+        const bool up = (t / static_cast<long>(lines.size())) % 2 == 1;
+        const std::string id = "T" + std::to_string(t);
+        const char* route = "KSMT" + (line.line == 16 || line.line == 17 ? 0 : 1 + t % 3);
+        trips += std::string(1, *route) + "," + (t % 7 == 0 ? "W" : "D") + "," + id + "," +
+                 std::to_string(t % 10000) + "\n";
+        int seconds = 5 * 3600 + static_cast<int>(t % 997) * 60;
+        const std::size_t n = line.stations.size();
+        for (std::size_t k = 0; k < n && written < rows; ++k, ++written) {
+            const int station = line.stations[up ? n - 1 - k : k];
+            const std::string at = clockText(seconds);
+            const std::string stop = k == 3 ? "X1" : "S" + std::to_string(station);
+            times += id + "," + at + "," + at + "," + stop + "," + std::to_string(k + 1) + "\n";
+            seconds += 240;
+        }
+    }
+    return {{"agency.txt",
+             "agency_id,agency_name,agency_url,agency_timezone\nA,A,http://a,Asia/Seoul\n"},
+            {"stops.txt", stops},
+            {"routes.txt", routes},
+            {"calendar.txt", calendar},
+            {"trips.txt", trips},
+            {"stop_times.txt", times}};
+}
+
+// The floor: every file inflated, the bytes dropped.
+int readFeed(const char* path) {
+    int error = 0;
+    zip_t* archive = zip_open(path, ZIP_RDONLY, &error);
+    if (archive == nullptr)
+        return 1;
+    std::vector<char> piece(1 << 20);
+    std::uint64_t total = 0;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+        if (file == nullptr)
+            return 1;
+        for (zip_int64_t got; (got = zip_fread(file, piece.data(), piece.size())) > 0;)
+            total += static_cast<std::uint64_t>(got);
+        zip_fclose(file);
+    }
+    zip_discard(archive);
+    return total > 0 ? 0 : 1;
+}
+
+int importFeed(const char* path, const char* out) {
+    try {
+        const auto source = gtfs::openFeed(path);
+        const gtfs::ImportResult result = gtfs::importFeed(*source, {});
+        std::string error;
+        gtfs::WriteOptions options;
+        if (!gtfs::writeTimetableSet(out, result.files, options, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        return result.report.tripsWritten > 0 ? 0 : 1;
+    } catch (const gtfs::FeedError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
+
+struct Run {
+    double seconds;
+    double cpuSeconds;
+    long peakKb;
+};
+
+// This program again, with `args`: its wall time and peak resident memory.
+Run runChild(const std::vector<std::string>& args) {
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        static std::string self = "/proc/self/exe";
+        argv.push_back(self.data());
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv("/proc/self/exe", argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s failed\n", args[0].c_str());
+        std::exit(1);
+    }
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return {seconds, cpu, usage.ru_maxrss};
+}
+
+// The fastest run: on a busy machine the others mostly measure the other programs.
+double fastest(const std::vector<double>& values) {
+    return *std::min_element(values.begin(), values.end());
+}
+
+}  // namespace
+}  // namespace tavimo::bench
+
+int main(int argc, char** argv) {
+    using namespace tavimo::bench;
+    if (argc == 3 && std::string(argv[1]) == "--read-feed")
+        return readFeed(argv[2]);
+    if (argc == 4 && std::string(argv[1]) == "--import")
+        return importFeed(argv[2], argv[3]);
+
+    int runs = 5;
+    long rows = 1'000'000;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::string(argv[i]) == "--runs")
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::string(argv[i]) == "--rows")
+            rows = std::max(1L, std::atol(argv[i + 1]));
+    }
+    tavimo::testing::TempFolder folder;
+    const char* keep = std::getenv("TAVIMO_BENCH_KEEP_FEED");
+    const std::string zip = (folder.path() / "feed.zip").string();
+    const std::string out = (folder.path() / "TimeData").string();
+    std::uint64_t unpacked = 0;
+    {
+        const auto files = syntheticFeed(rows);
+        for (const auto& [name, bytes] : files)
+            unpacked += bytes.size();
+        if (!tavimo::testing::writeZip(zip, files)) {
+            std::fprintf(stderr, "cannot write %s\n", zip.c_str());
+            return 1;
+        }
+    }
+    if (keep != nullptr)
+        std::filesystem::copy_file(zip, keep, std::filesystem::copy_options::overwrite_existing);
+    std::vector<double> floorTimes, importTimes, floorCpu, importCpu;
+    long floorKb = 0, importKb = 0;
+    for (int r = 0; r < runs; ++r) {
+        const std::string into = out + std::to_string(r);
+        const Run f = runChild({"--read-feed", zip});
+        const Run i = runChild({"--import", zip, into});
+        std::filesystem::remove_all(into);
+        floorTimes.push_back(f.seconds);
+        importTimes.push_back(i.seconds);
+        floorCpu.push_back(f.cpuSeconds);
+        importCpu.push_back(i.cpuSeconds);
+        floorKb = std::max(floorKb, f.peakKb);
+        importKb = std::max(importKb, i.peakKb);
+    }
+    const double unpackedMb = static_cast<double>(unpacked) / (1 << 20);
+    const double limitMb = unpackedMb + 64;
+    std::printf("GTFS import: %ld stop_times rows, %.1f MB unpacked, fastest of %d runs each\n",
+                rows, unpackedMb, runs);
+    std::printf("%-40s %10s %10s %12s\n", "", "wall", "cpu", "peak memory");
+    std::printf("%-40s %7.0f ms %7.0f ms %9.1f MB\n", "read feed (inflate, drop the bytes)",
+                fastest(floorTimes) * 1e3, fastest(floorCpu) * 1e3, floorKb / 1024.0);
+    std::printf("%-40s %7.0f ms %7.0f ms %9.1f MB\n", "import (read, map, write the set)",
+                fastest(importTimes) * 1e3, fastest(importCpu) * 1e3, importKb / 1024.0);
+    const double ratio = fastest(importTimes) / fastest(floorTimes);
+    std::printf("ratio import / read feed: %.2f (target <= 4: %s; cpu time %.2f)\n", ratio,
+                ratio <= 4 ? "met" : "NOT met", fastest(importCpu) / fastest(floorCpu));
+    std::printf("import peak memory: %.1f MB (limit unpacked + 64 MB = %.1f MB: %s)\n",
+                importKb / 1024.0, limitMb, importKb / 1024.0 <= limitMb ? "met" : "NOT met");
+    return 0;
+}

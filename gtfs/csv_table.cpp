@@ -1,0 +1,285 @@
+#include "gtfs/csv_table.h"
+
+#include <csv.h>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <limits>
+
+namespace tavimo::gtfs {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t kAbsent = std::numeric_limits<std::size_t>::max();
+
+std::string describe(const std::string& file, std::uint64_t line, std::uint64_t column,
+                     const std::string& message) {
+    std::string text = file;
+    if (line > 0) {
+        text += ':' + std::to_string(line);
+        if (column > 0)
+            text += ':' + std::to_string(column);
+    }
+    return text + ": " + message;
+}
+
+}  // namespace
+
+FeedError::FeedError(std::string file_, std::uint64_t line_, std::uint64_t column_,
+                     std::string message_)
+    : std::runtime_error(describe(file_, line_, column_, message_)),
+      file(std::move(file_)),
+      line(line_),
+      column(column_),
+      message(std::move(message_)) {}
+
+void Row::fail(std::size_t column, const std::string& message) const {
+    throw FeedError(*file_, line_, fileColumns_[column], message);
+}
+
+struct CsvTable::State {
+    std::string file;
+    std::vector<Column> columns;
+    RowHandler handler;
+    csv_parser parser{};
+
+    bool started = false;  // the byte order mark is decided
+    std::string pending;   // the first bytes, until they are known not to be a partial mark
+    std::uint64_t line = 1;
+    std::uint64_t lineOffset = 0;  // bytes of the current line already parsed
+
+    bool headerDone = false;
+    std::vector<std::size_t> fileIndex;  // declared column -> field of the file, or kAbsent
+    std::vector<std::uint64_t> fileColumns;
+    std::size_t headerFields = 0;
+
+    std::string buffer;  // the fields of the current row, one after another
+    std::vector<std::size_t> ends;
+    std::uint64_t rowLine = 0;
+    std::vector<std::string_view> rowFields;  // the fields of the row being taken
+    std::vector<std::string_view> views;
+    std::uint64_t rowCount = 0;
+    std::exception_ptr failure;
+
+    void onField(const char* data, std::size_t size) {
+        if (failure)
+            return;
+        if (ends.empty()) {
+            rowLine = line - static_cast<std::uint64_t>(std::count(data, data + size, '\n'));
+        }
+        buffer.append(data, size);
+        ends.push_back(buffer.size());
+    }
+
+    std::string_view field(std::size_t i) const {
+        const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+        return std::string_view(buffer).substr(begin, ends[i] - begin);
+    }
+
+    void onRowEnd() {
+        if (!failure) {
+            rowFields.clear();
+            for (std::size_t i = 0; i < ends.size(); ++i)
+                rowFields.push_back(field(i));
+            takeRowSafely();
+        }
+        buffer.clear();
+        ends.clear();
+    }
+
+    void takeRowSafely() {
+        try {
+            // A line of blanks only is no row.
+            if (!(rowFields.size() == 1 && rowFields[0].empty()))
+                takeRow();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+
+    void takeRow() {
+        const std::size_t count = rowFields.size();
+        if (!headerDone) {
+            headerDone = true;
+            headerFields = count;
+            fileIndex.assign(columns.size(), kAbsent);
+            fileColumns.assign(columns.size(), 0);
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                for (std::size_t i = 0; i < count; ++i) {
+                    if (rowFields[i] == columns[c].name) {
+                        fileIndex[c] = i;
+                        fileColumns[c] = i + 1;
+                        break;
+                    }
+                }
+                if (fileIndex[c] == kAbsent && columns[c].required) {
+                    throw FeedError(file, rowLine, 0,
+                                    "no column \"" + std::string(columns[c].name) + "\"");
+                }
+            }
+            views.resize(columns.size());
+            return;
+        }
+        if (count > headerFields) {
+            throw FeedError(file, rowLine, headerFields + 1,
+                            "a row with " + std::to_string(count) + " fields under a header of " +
+                                std::to_string(headerFields));
+        }
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const std::size_t i = fileIndex[c];
+            views[c] = i < count ? rowFields[i] : std::string_view();
+        }
+        ++rowCount;
+        Row row;
+        row.file_ = &file;
+        row.line_ = rowLine;
+        row.fields_ = views;
+        row.fileColumns_ = fileColumns;
+        handler(row);
+    }
+
+    void rethrow() {
+        if (failure) {
+            std::exception_ptr e = failure;
+            failure = nullptr;
+            std::rethrow_exception(e);
+        }
+    }
+
+    void parse(std::string_view bytes);
+    bool takePlainLine(std::string_view text);
+};
+
+extern "C" {
+static void tavimoCsvField(void* data, std::size_t size, void* state) {
+    static_cast<CsvTable::State*>(state)->onField(static_cast<const char*>(data), size);
+}
+static void tavimoCsvRow(int, void* state) {
+    static_cast<CsvTable::State*>(state)->onRowEnd();
+}
+}
+
+// A whole line between rows with no quote and no carriage return but at its end: its fields
+// are what lies between the commas, blanks around them trimmed as the parser trims them.
+// Most lines of a feed are such, and this is much faster than the parser's byte-by-byte
+// state machine. Returns false for every other line, which the parser then takes.
+bool CsvTable::State::takePlainLine(std::string_view text) {
+    if (parser.pstate != 0 || failure)
+        return false;
+    text.remove_suffix(1);  // the line feed
+    if (!text.empty() && text.back() == '\r')
+        text.remove_suffix(1);
+    if (std::memchr(text.data(), '"', text.size()) != nullptr ||
+        std::memchr(text.data(), '\r', text.size()) != nullptr) {
+        return false;
+    }
+    rowFields.clear();
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    for (;;) {
+        const char* comma = static_cast<const char*>(std::memchr(at, ',', end - at));
+        const char* stop = comma == nullptr ? end : comma;
+        const char* first = at;
+        while (first < stop && (*first == ' ' || *first == '\t'))
+            ++first;
+        const char* last = stop;
+        while (last > first && (last[-1] == ' ' || last[-1] == '\t'))
+            --last;
+        rowFields.emplace_back(first, static_cast<std::size_t>(last - first));
+        if (comma == nullptr)
+            break;
+        at = comma + 1;
+    }
+    // A blank line is no row, as for the parser.
+    if (rowFields.size() == 1 && rowFields[0].empty())
+        return true;
+    rowLine = line;
+    takeRowSafely();
+    return true;
+}
+
+// Line by line, so that every row and every parse error knows its line.
+void CsvTable::State::parse(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const std::size_t newline = bytes.find('\n');
+        const std::size_t size = newline == std::string_view::npos ? bytes.size() : newline + 1;
+        if (newline != std::string_view::npos && lineOffset == 0 &&
+            takePlainLine(bytes.substr(0, size))) {
+            rethrow();
+            ++line;
+            bytes.remove_prefix(size);
+            continue;
+        }
+        const std::size_t used =
+            csv_parse(&parser, bytes.data(), size, tavimoCsvField, tavimoCsvRow, this);
+        rethrow();
+        if (used != size) {
+            const bool quote = csv_error(&parser) == CSV_EPARSE;
+            throw FeedError(file, line, lineOffset + used + 1,
+                            quote ? "a quote inside a field that is not quoted, or a "
+                                    "quoted field followed by more text"
+                                  : csv_strerror(csv_error(&parser)));
+        }
+        if (newline == std::string_view::npos) {
+            lineOffset += size;
+        } else {
+            ++line;
+            lineOffset = 0;
+        }
+        bytes.remove_prefix(size);
+    }
+}
+
+CsvTable::CsvTable(std::string file, std::vector<Column> columns, RowHandler handler)
+    : state_(std::make_unique<State>()) {
+    state_->file = std::move(file);
+    state_->columns = std::move(columns);
+    state_->handler = std::move(handler);
+    csv_init(&state_->parser, CSV_STRICT | CSV_STRICT_FINI);
+}
+
+CsvTable::~CsvTable() {
+    csv_free(&state_->parser);
+}
+
+void CsvTable::feed(std::string_view bytes) {
+    State& s = *state_;
+    if (!s.started) {
+        s.pending.append(bytes);
+        if (s.pending.size() < kByteOrderMark.size() &&
+            kByteOrderMark.substr(0, s.pending.size()) == s.pending) {
+            return;
+        }
+        s.started = true;
+        std::string first = std::move(s.pending);
+        std::string_view rest = first;
+        if (rest.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+            rest.remove_prefix(kByteOrderMark.size());
+        s.parse(rest);
+        return;
+    }
+    s.parse(bytes);
+}
+
+void CsvTable::finish() {
+    State& s = *state_;
+    if (!s.started) {
+        s.started = true;
+        std::string first = std::move(s.pending);
+        if (first != kByteOrderMark.substr(0, first.size()))
+            s.parse(first);
+    }
+    if (csv_fini(&s.parser, tavimoCsvField, tavimoCsvRow, &s) != 0) {
+        throw FeedError(s.file, s.line, s.lineOffset + 1, "the file ends inside a quoted field");
+    }
+    s.rethrow();
+    if (!s.headerDone)
+        throw FeedError(s.file, 0, 0, "empty: no header row");
+}
+
+std::uint64_t CsvTable::rows() const {
+    return state_->rowCount;
+}
+
+}  // namespace tavimo::gtfs

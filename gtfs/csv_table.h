@@ -1,0 +1,72 @@
+#pragma once
+// One table of a feed: CSV as the feeds write it (quoted fields with commas, quotes and line
+// breaks inside, an optional UTF-8 byte order mark, CR LF or LF), read from bytes given in
+// pieces of any size. Columns are found by their header names; unknown ones are ignored.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavimo::gtfs {
+
+// A feed that cannot be read: the file, and where in it (1-based; 0 when not known).
+struct FeedError : std::runtime_error {
+    FeedError(std::string file, std::uint64_t line, std::uint64_t column, std::string message);
+    std::string file;
+    std::uint64_t line;
+    std::uint64_t column;
+    std::string message;
+};
+
+struct Column {
+    std::string_view name;
+    bool required = false;
+};
+
+// One data row: the fields of the declared columns, in the order declared ("" for a column the
+// file does not have, or a row that ends early).
+class Row {
+  public:
+    std::string_view operator[](std::size_t column) const { return fields_[column]; }
+    std::uint64_t line() const { return line_; }
+    // Where a declared column stands in the file (1-based), for messages.
+    std::uint64_t fileColumn(std::size_t column) const { return fileColumns_[column]; }
+    // A FeedError about the field of a declared column.
+    [[noreturn]] void fail(std::size_t column, const std::string& message) const;
+
+  private:
+    friend class CsvTable;
+    const std::string* file_ = nullptr;
+    std::uint64_t line_ = 0;
+    std::span<const std::string_view> fields_;
+    std::span<const std::uint64_t> fileColumns_;
+};
+
+class CsvTable {
+  public:
+    using RowHandler = std::function<void(const Row&)>;
+
+    // `file` names the table in messages. Throws FeedError from feed() or finish() on a
+    // malformed row, a missing required column, or an error the handler throws.
+    CsvTable(std::string file, std::vector<Column> columns, RowHandler handler);
+    ~CsvTable();
+    CsvTable(const CsvTable&) = delete;
+    CsvTable& operator=(const CsvTable&) = delete;
+
+    void feed(std::string_view bytes);
+    void finish();
+
+    std::uint64_t rows() const;
+
+    struct State;  // reached from the parser's C callbacks
+
+  private:
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace tavimo::gtfs

@@ -1,0 +1,294 @@
+#include "gtfs/feed_tables.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "gtfs/csv_table.h"
+
+namespace tavimo::gtfs {
+namespace {
+
+// Reads one table of the feed through `columns`, row by row.
+void readTable(const FeedSource& source, const std::string& name, std::vector<Column> columns,
+               const CsvTable::RowHandler& handler, const Progress& progress) {
+    CsvTable table(name, std::move(columns), handler);
+    const std::uint64_t total = source.size(name);
+    std::uint64_t done = 0;
+    source.read(name, [&](std::string_view bytes) {
+        table.feed(bytes);
+        done += bytes.size();
+        if (progress)
+            progress(name, done, total);
+    });
+    table.finish();
+}
+
+void requireFile(const FeedSource& source, const std::string& name) {
+    if (!source.has(name))
+        throw FeedError(name, 0, 0, "missing from the feed");
+}
+
+// A plain decimal of at most nine digits, no sign.
+bool parseInt(std::string_view text, int& value) {
+    if (text.empty() || text.size() > 9)
+        return false;
+    int v = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+    }
+    value = v;
+    return true;
+}
+
+std::string quoted(std::string_view text) {
+    constexpr std::size_t kShown = 40;
+    std::string shown(text.substr(0, kShown));
+    if (text.size() > kShown)
+        shown += "...";
+    return "\"" + shown + "\"";
+}
+
+int add(IdMap& index, std::string_view id, const Row& row, std::size_t column, int next,
+        const char* what) {
+    if (id.empty())
+        row.fail(column, std::string("empty ") + what);
+    const auto [where, fresh] = index.emplace(std::string(id), next);
+    if (!fresh)
+        row.fail(column, std::string(what) + " " + quoted(id) + " given twice");
+    return next;
+}
+
+int lookUp(const IdMap& index, std::string_view id, const Row& row, std::size_t column,
+           const char* what, const char* file) {
+    const auto found = index.find(id);
+    if (found == index.end())
+        row.fail(column, std::string(what) + " " + quoted(id) + " is not in " + file);
+    return found->second;
+}
+
+}  // namespace
+
+bool parseDate(std::string_view text, int& day) {
+    if (text.size() != 8 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return false;
+    }
+    int y = 0, m = 0, d = 0;
+    parseInt(text.substr(0, 4), y);
+    parseInt(text.substr(4, 2), m);
+    parseInt(text.substr(6, 2), d);
+    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (m < 1 || m > 12 || d < 1 || d > kDays[m - 1])
+        return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (m == 2 && d == 29 && !leap)
+        return false;
+    // Days from the civil date, after H. Hinnant's algorithm.
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    day = era * 146097 + doe - 719468;
+    return true;
+}
+
+std::string dateText(int day) {
+    const int z = day + 719468;
+    const int era = (z >= 0 ? z : z - 146096) / 146097;
+    const int doe = z - era * 146097;
+    const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int mp = (5 * doy + 2) / 153;
+    const int d = doy - (153 * mp + 2) / 5 + 1;
+    const int m = mp < 10 ? mp + 3 : mp - 9;
+    const int y = yoe + era * 400 + (m <= 2);
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
+    return text;
+}
+
+int weekday(int day) {
+    return ((day % 7) + 7 + 3) % 7;
+}
+
+bool parseTime(std::string_view text, std::int32_t& seconds) {
+    auto digit = [&](std::size_t i) { return static_cast<unsigned>(text[i] - '0'); };
+    // The usual HH:MM:SS at once.
+    if (text.size() == 8 && text[2] == ':' && text[5] == ':') {
+        const unsigned d[6] = {digit(0), digit(1), digit(3), digit(4), digit(6), digit(7)};
+        if (d[0] < 10 && d[1] < 10 && d[2] < 6 && d[3] < 10 && d[4] < 6 && d[5] < 10) {
+            seconds = static_cast<std::int32_t>((d[0] * 10 + d[1]) * 3600 +
+                                                (d[2] * 10 + d[3]) * 60 + d[4] * 10 + d[5]);
+            return true;
+        }
+    }
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon == 0 || colon > 2 || text.size() != colon + 6 ||
+        text[colon + 3] != ':') {
+        return false;
+    }
+    int h = 0, m = 0, s = 0;
+    if (!parseInt(text.substr(0, colon), h) || !parseInt(text.substr(colon + 1, 2), m) ||
+        !parseInt(text.substr(colon + 4, 2), s) || h < 0 || m < 0 || m > 59 || s < 0 || s > 59) {
+        return false;
+    }
+    seconds = h * 3600 + m * 60 + s;
+    return true;
+}
+
+Feed readFeed(const FeedSource& source, const Progress& progress) {
+    for (const char* name : {"stops.txt", "routes.txt", "trips.txt", "stop_times.txt"})
+        requireFile(source, name);
+    if (!source.has("calendar.txt") && !source.has("calendar_dates.txt"))
+        throw FeedError("calendar.txt", 0, 0,
+                        "missing from the feed, and so is calendar_dates.txt");
+
+    Feed feed;
+    readTable(
+        source, "stops.txt", {{"stop_id", true}, {"stop_name", true}, {"parent_station"}},
+        [&](const Row& row) {
+            add(feed.stopIndex, row[0], row, 0, static_cast<int>(feed.stops.size()), "stop_id");
+            feed.stops.push_back({std::string(row[0]), std::string(row[1]), std::string(row[2])});
+        },
+        progress);
+
+    readTable(
+        source, "routes.txt",
+        {{"route_id", true},
+         {"route_type", true},
+         {"route_short_name"},
+         {"route_long_name"},
+         {"route_desc"}},
+        [&](const Row& row) {
+            Route route;
+            if (!parseInt(row[1], route.type))
+                row.fail(1, "route_type " + quoted(row[1]) + " is not a number");
+            add(feed.routeIndex, row[0], row, 0, static_cast<int>(feed.routes.size()), "route_id");
+            route.id = row[0];
+            route.shortName = row[2];
+            route.longName = row[3];
+            route.desc = row[4];
+            feed.routes.push_back(std::move(route));
+        },
+        progress);
+
+    auto service = [&](std::string_view id, const Row& row) {
+        if (id.empty())
+            row.fail(0, "empty service_id");
+        const auto found = feed.serviceIndex.find(id);
+        if (found != feed.serviceIndex.end())
+            return found->second;
+        const int index = static_cast<int>(feed.services.size());
+        feed.serviceIndex.emplace(std::string(id), index);
+        feed.services.emplace_back();
+        feed.services.back().id = id;
+        return index;
+    };
+    if (source.has("calendar.txt")) {
+        static constexpr const char* kDays[] = {"monday", "tuesday",  "wednesday", "thursday",
+                                                "friday", "saturday", "sunday"};
+        std::vector<Column> columns = {{"service_id", true}};
+        for (const char* day : kDays)
+            columns.push_back({day, true});
+        columns.push_back({"start_date", true});
+        columns.push_back({"end_date", true});
+        readTable(
+            source, "calendar.txt", columns,
+            [&](const Row& row) {
+                Service& s = feed.services[static_cast<std::size_t>(service(row[0], row))];
+                if (s.hasCalendar)
+                    row.fail(0, "service_id " + quoted(row[0]) + " given twice");
+                s.hasCalendar = true;
+                for (std::size_t d = 0; d < 7; ++d) {
+                    if (row[d + 1] != "0" && row[d + 1] != "1")
+                        row.fail(d + 1, std::string(kDays[d]) + " is neither 0 nor 1");
+                    if (row[d + 1] == "1")
+                        s.weekdays |= static_cast<std::uint8_t>(1U << d);
+                }
+                if (!parseDate(row[8], s.start))
+                    row.fail(8, "start_date " + quoted(row[8]) + " is no date YYYYMMDD");
+                if (!parseDate(row[9], s.end))
+                    row.fail(9, "end_date " + quoted(row[9]) + " is no date YYYYMMDD");
+            },
+            progress);
+    }
+    if (source.has("calendar_dates.txt")) {
+        readTable(
+            source, "calendar_dates.txt",
+            {{"service_id", true}, {"date", true}, {"exception_type", true}},
+            [&](const Row& row) {
+                Service& s = feed.services[static_cast<std::size_t>(service(row[0], row))];
+                int day = 0;
+                if (!parseDate(row[1], day))
+                    row.fail(1, "date " + quoted(row[1]) + " is no date YYYYMMDD");
+                if (row[2] != "1" && row[2] != "2")
+                    row.fail(2, "exception_type " + quoted(row[2]) + " is neither 1 nor 2");
+                s.exceptions.emplace_back(day, row[2][0] - '0');
+            },
+            progress);
+    }
+
+    readTable(
+        source, "trips.txt",
+        {{"trip_id", true}, {"route_id", true}, {"service_id", true}, {"trip_short_name"}},
+        [&](const Row& row) {
+            Trip trip;
+            trip.route = lookUp(feed.routeIndex, row[1], row, 1, "route_id", "routes.txt");
+            trip.service =
+                lookUp(feed.serviceIndex, row[2], row, 2, "service_id", "the calendar files");
+            add(feed.tripIndex, row[0], row, 0, static_cast<int>(feed.trips.size()), "trip_id");
+            trip.id = row[0];
+            trip.shortName = row[3];
+            feed.trips.push_back(std::move(trip));
+        },
+        progress);
+
+    // The largest table: the trip of the row before is tried first, since feeds write a trip's
+    // stop times together.
+    std::string lastTrip;
+    int lastTripIndex = -1;
+    // A row of stop_times.txt takes 30 bytes or more; room for them saves copying on the way,
+    // and room never used costs no memory.
+    feed.stopTimes.reserve(static_cast<std::size_t>(source.size("stop_times.txt") / 24));
+    readTable(
+        source, "stop_times.txt",
+        {{"trip_id", true},
+         {"arrival_time", true},
+         {"departure_time", true},
+         {"stop_id", true},
+         {"stop_sequence", true}},
+        [&](const Row& row) {
+            StopTime st{};
+            if (lastTripIndex < 0 || row[0] != lastTrip) {
+                lastTripIndex = lookUp(feed.tripIndex, row[0], row, 0, "trip_id", "trips.txt");
+                lastTrip = row[0];
+            }
+            st.trip = lastTripIndex;
+            st.stop = lookUp(feed.stopIndex, row[3], row, 3, "stop_id", "stops.txt");
+            int sequence = 0;
+            if (!parseInt(row[4], sequence) || sequence < 0)
+                row.fail(4, "stop_sequence " + quoted(row[4]) + " is not a number");
+            st.sequence = sequence;
+            for (std::size_t c : {std::size_t{1}, std::size_t{2}}) {
+                std::int32_t& time = c == 1 ? st.arrival : st.departure;
+                time = kNoTime;
+                if (!row[c].empty() && !parseTime(row[c], time)) {
+                    row.fail(c, std::string(c == 1 ? "arrival_time " : "departure_time ") +
+                                    quoted(row[c]) + " is no time HH:MM:SS");
+                }
+            }
+            feed.stopTimes.push_back(st);
+        },
+        progress);
+    const auto byTrip = [](const StopTime& a, const StopTime& b) {
+        return a.trip != b.trip ? a.trip < b.trip : a.sequence < b.sequence;
+    };
+    if (!std::is_sorted(feed.stopTimes.begin(), feed.stopTimes.end(), byTrip))
+        std::stable_sort(feed.stopTimes.begin(), feed.stopTimes.end(), byTrip);
+    return feed;
+}
+
+}  // namespace tavimo::gtfs

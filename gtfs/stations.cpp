@@ -1,0 +1,116 @@
+#include "gtfs/stations.h"
+
+#include <map>
+
+#include "catalogue/line_station_table.h"
+#include "timetable/timetable_file.h"
+
+namespace tavimo::gtfs {
+namespace {
+
+struct Catalogue {
+    std::vector<std::u16string_view> names;
+    std::vector<std::u16string_view> codes;
+    std::map<std::u16string_view, int> byName;
+    std::vector<CatalogueLine> lines;
+};
+
+const Catalogue& catalogue() {
+    static const Catalogue kCatalogue = [] {
+        Catalogue c;
+        for (const LineStationRow& row : lineStationTable()) {
+            if (isHeaderRow(row))
+                continue;
+            if (c.byName.emplace(row.stationName, static_cast<int>(c.names.size())).second) {
+                c.names.push_back(row.stationName);
+                c.codes.push_back(row.stationCode);
+            }
+        }
+        for (int line = 0; line < 30; ++line) {
+            if (!hasTimetableFile(line))
+                continue;
+            CatalogueLine stops{line, {}, std::vector<int>(c.names.size(), -1)};
+            for (const LineStationRow& row : lineStationTable()) {
+                if (row.line != line || isHeaderRow(row))
+                    continue;
+                const int station = c.byName.at(row.stationName);
+                if (!stops.stations.empty() && stops.stations.back() == station)
+                    continue;
+                stops.position[static_cast<std::size_t>(station)] =
+                    static_cast<int>(stops.stations.size());
+                stops.stations.push_back(station);
+            }
+            c.lines.push_back(std::move(stops));
+        }
+        return c;
+    }();
+    return kCatalogue;
+}
+
+bool isBlank(char16_t unit) {
+    return unit == u' ' || unit == u'\t' || unit == u'\r' || unit == u'\n' || unit == 0x3000 ||
+           unit == 0x00A0;
+}
+
+std::u16string_view trimmed(std::u16string_view text) {
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+int stationCount() {
+    return static_cast<int>(catalogue().names.size());
+}
+
+std::u16string_view stationName(int station) {
+    return catalogue().names[static_cast<std::size_t>(station)];
+}
+
+std::u16string_view stationCode(int station) {
+    return catalogue().codes[static_cast<std::size_t>(station)];
+}
+
+int stationByName(std::u16string_view name) {
+    const auto& byName = catalogue().byName;
+    const auto found = byName.find(name);
+    return found == byName.end() ? kNoStation : found->second;
+}
+
+int stationByNameOrCode(std::u16string_view text) {
+    const int byName = stationByName(text);
+    if (byName != kNoStation)
+        return byName;
+    for (const LineStationRow& row : lineStationTable()) {
+        if (!isHeaderRow(row) && row.stationCode == text)
+            return stationByName(row.stationName);
+    }
+    return kNoStation;
+}
+
+std::span<const CatalogueLine> catalogueLines() {
+    return catalogue().lines;
+}
+
+std::u16string normaliseStopName(std::u16string_view name) {
+    std::u16string text;
+    int depth = 0;
+    for (const char16_t unit : name) {
+        if (unit == u'(' || unit == 0xFF08) {
+            ++depth;
+        } else if ((unit == u')' || unit == 0xFF09) && depth > 0) {
+            --depth;
+        } else if (depth == 0) {
+            text.push_back(unit);
+        }
+    }
+    std::u16string_view view = trimmed(text);
+    if (view.size() > 1 && view.back() == u'역')
+        view = trimmed(view.substr(0, view.size() - 1));
+    return std::u16string(view);
+}
+
+}  // namespace tavimo::gtfs

@@ -1,0 +1,36 @@
+#pragma once
+// The catalogue as the importer sees it: stations by name, and every line's stops as its
+// timetable files list them (Down order, a station listed twice in a row written once).
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavimo::gtfs {
+
+inline constexpr int kNoStation = -1;
+
+struct CatalogueLine {
+    int line;                   // LineNumber
+    std::vector<int> stations;  // in Down order
+    std::vector<int> position;  // by station: its index in `stations`, or -1
+};
+
+// Every station name of the catalogue once, in table order.
+int stationCount();
+std::u16string_view stationName(int station);
+std::u16string_view stationCode(int station);
+int stationByName(std::u16string_view name);
+// The station a catalogue name or a station code stands for; a code names its first row's
+// station ("0005" is 천안).
+int stationByNameOrCode(std::u16string_view text);
+
+// The lines that have timetable files, in ascending LineNumber.
+std::span<const CatalogueLine> catalogueLines();
+
+// A feed's stop name as the catalogue would write it: blanks trimmed, any parenthesised part
+// and a trailing "역" dropped. "서울역 (경부선)" gives 서울.
+std::u16string normaliseStopName(std::u16string_view name);
+
+}  // namespace tavimo::gtfs

@@ -1,0 +1,178 @@
+#include "gtfs/timetable_set.h"
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <map>
+#include <tuple>
+
+#include "gtfs/stations.h"
+
+namespace tavimo::gtfs {
+namespace {
+
+std::size_t fileSlot(int line, Direction direction) {
+    return static_cast<std::size_t>(line * 2 + (direction == Direction::Down ? 1 : 0));
+}
+
+std::string fourDigits(int value) {
+    std::string text(4, '0');
+    for (int i = 3; i >= 0; --i, value /= 10)
+        text[static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+    return text;
+}
+
+// Enough for every station of the catalogue.
+using Stations = std::bitset<512>;
+
+struct Candidate {
+    int line;
+    Direction direction;
+    Stations covered;
+    int firstMinutes;
+};
+
+}  // namespace
+
+std::string timeCell(int minutes) {
+    if (minutes < 24 * 60)
+        return fourDigits(minutes / 60 * 100 + minutes % 60);
+    const int next = minutes - 24 * 60;
+    return fourDigits(3000 + next / 60 * 100 + next % 60);
+}
+
+// For every station, the catalogue lines (by index) that stop there.
+const std::vector<std::vector<int>>& linesOfStations() {
+    static const std::vector<std::vector<int>> kLines = [] {
+        std::vector<std::vector<int>> lines(static_cast<std::size_t>(stationCount()));
+        const auto all = catalogueLines();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            for (const int station : all[i].stations)
+                lines[static_cast<std::size_t>(station)].push_back(static_cast<int>(i));
+        }
+        return lines;
+    }();
+    return kLines;
+}
+
+std::vector<Placement> TimetableSetBuilder::add(Train train) {
+    const auto lines = catalogueLines();
+    const auto& linesOf = linesOfStations();
+    // One pass over the calls: each line gets the positions of its stops, in trip order.
+    for (auto& p : positions_)
+        p.clear();
+    std::array<int, kMaxLines> firstMinutes{};
+    for (const Call& call : train.calls) {
+        for (const int l : linesOf[static_cast<std::size_t>(call.station)]) {
+            auto& positions = positions_[static_cast<std::size_t>(l)];
+            if (positions.empty())
+                firstMinutes[static_cast<std::size_t>(l)] = call.minutes;
+            positions.push_back(lines[static_cast<std::size_t>(l)]
+                                    .position[static_cast<std::size_t>(call.station)]);
+        }
+    }
+    std::vector<Candidate> candidates;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        const auto& positions = positions_[l];
+        if (positions.size() < 2)
+            continue;
+        const CatalogueLine& line = lines[l];
+        const bool down = std::adjacent_find(positions.begin(), positions.end(),
+                                             std::greater_equal<>()) == positions.end();
+        const bool up = std::adjacent_find(positions.begin(), positions.end(),
+                                           std::less_equal<>()) == positions.end();
+        if (!down && !up)
+            continue;
+        Stations covered;
+        for (const int p : positions)
+            covered.set(static_cast<std::size_t>(line.stations[static_cast<std::size_t>(p)]));
+        candidates.push_back(
+            {line.line, down ? Direction::Down : Direction::Up, covered, firstMinutes[l]});
+    }
+
+    std::vector<Placement> placed;
+    const std::size_t index = trains_.size();
+    for (const Candidate& c : candidates) {
+        const bool inside = std::any_of(candidates.begin(), candidates.end(), [&](const auto& o) {
+            return o.covered != c.covered && (c.covered & ~o.covered).none();
+        });
+        if (inside)
+            continue;
+        placed.push_back({c.line, c.direction});
+        files_[fileSlot(c.line, c.direction)].push_back({index, c.firstMinutes});
+    }
+    trains_.push_back(std::move(train));
+    placements_.push_back(static_cast<int>(placed.size()));
+    return placed;
+}
+
+TimetableSetBuilder::Built TimetableSetBuilder::build() const {
+    Built built;
+    for (const CatalogueLine& line : catalogueLines()) {
+        for (const Direction direction : {Direction::Up, Direction::Down}) {
+            std::vector<Entry> entries = files_[fileSlot(line.line, direction)];
+            std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+                return std::tie(a.firstMinutes, a.train) < std::tie(b.firstMinutes, b.train);
+            });
+            File file;
+            file.name = *timetableFileName(line.line, direction);
+            file.offered = static_cast<int>(entries.size());
+            if (entries.size() > static_cast<std::size_t>(kTrainsPerFile)) {
+                for (std::size_t i = kTrainsPerFile; i < entries.size(); ++i)
+                    built.dropped.push_back({file.name, entries[i].train});
+                entries.resize(kTrainsPerFile);
+            }
+            file.trains = static_cast<int>(entries.size());
+
+            std::map<std::string, std::size_t> numbers;
+            for (const Entry& e : entries) {
+                const auto [where, fresh] = numbers.emplace(trains_[e.train].number, e.train);
+                if (!fresh)
+                    built.shared.push_back({file.name, where->first, where->second, e.train});
+            }
+
+            // cells[train][position]: "" outside the train's run, "9999" passing through.
+            const std::size_t n = line.stations.size();
+            std::vector<std::vector<std::string>> cells(entries.size(),
+                                                        std::vector<std::string>(n));
+            for (std::size_t t = 0; t < entries.size(); ++t) {
+                int low = static_cast<int>(n);
+                int high = -1;
+                for (const Call& call : trains_[entries[t].train].calls) {
+                    const int p = line.position[static_cast<std::size_t>(call.station)];
+                    if (p < 0)
+                        continue;
+                    cells[t][static_cast<std::size_t>(p)] = timeCell(call.minutes);
+                    low = std::min(low, p);
+                    high = std::max(high, p);
+                }
+                for (int p = low; p <= high; ++p) {
+                    if (cells[t][static_cast<std::size_t>(p)].empty())
+                        cells[t][static_cast<std::size_t>(p)] = "9999";
+                }
+            }
+
+            std::string& text = file.bytes;
+            text = "0000";
+            for (const Entry& e : entries)
+                text += '\t' + trains_[e.train].runCode;
+            text += "/\r\n0000";
+            for (const Entry& e : entries)
+                text += '\t' + trains_[e.train].number;
+            text += "/\r\n";
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::size_t p = direction == Direction::Down ? k : n - 1 - k;
+                for (const char16_t unit : stationCode(line.stations[p]))
+                    text += static_cast<char>(unit);
+                for (std::size_t t = 0; t < entries.size(); ++t)
+                    text += '\t' + cells[t][p];
+                text += "/\r\n";
+            }
+            text += "=\r\n";
+            built.files.push_back(std::move(file));
+        }
+    }
+    return built;
+}
+
+}  // namespace tavimo::gtfs

@@ -1,0 +1,84 @@
+#pragma once
+// A TimetableSet in the making: trains given as their calls at catalogue stations, placed into
+// the files of the lines they run along, and written in the exact format the reader reads.
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "timetable/timetable_file.h"
+
+namespace tavimo::gtfs {
+
+inline constexpr int kTrainsPerFile = 99;
+// The latest time a cell can hold: 3959 is 09:59 of the next day.
+inline constexpr int kLatestMinute = 33 * 60 + 59;
+
+struct Call {
+    int station;  // catalogue station
+    int minutes;  // after the midnight that starts the train's day, 0 to kLatestMinute
+};
+
+struct Train {
+    std::string id;       // for the report
+    std::string runCode;  // four digits
+    std::string number;   // four digits
+    std::vector<Call> calls;
+};
+
+struct Placement {
+    int line;
+    Direction direction;
+};
+
+// "0830", "2359", "3015" for 00:15 of the next day.
+std::string timeCell(int minutes);
+
+class TimetableSetBuilder {
+  public:
+    // Places the train into the files of every line that it runs along in stop order, except
+    // lines whose stops it covers only as part of another such line's. Returns those files;
+    // none when the train runs along no line.
+    std::vector<Placement> add(Train train);
+
+    struct File {
+        std::string name;  // "DownData_00.txt"
+        std::string bytes;
+        int trains = 0;
+        int offered = 0;  // trains placed there, over the limit included
+    };
+    struct Dropped {
+        std::string file;
+        std::size_t train;  // in the order of add()
+    };
+    struct SharedNumber {
+        std::string file;
+        std::string number;
+        std::size_t first;
+        std::size_t second;
+    };
+    struct Built {
+        std::vector<File> files;  // all 56, Up before Down, lines ascending
+        std::vector<Dropped> dropped;
+        std::vector<SharedNumber> shared;
+    };
+    Built build() const;
+
+    const Train& train(std::size_t index) const { return trains_[index]; }
+    // How many files the train was placed into.
+    int placements(std::size_t index) const { return placements_[index]; }
+
+  private:
+    struct Entry {
+        std::size_t train;
+        int firstMinutes;
+    };
+    static constexpr std::size_t kMaxLines = 32;
+    std::vector<Train> trains_;
+    std::array<std::vector<int>, kMaxLines> positions_;  // scratch of add()
+    std::vector<int> placements_;
+    std::vector<std::vector<Entry>> files_ = std::vector<std::vector<Entry>>(60);
+};
+
+}  // namespace tavimo::gtfs
