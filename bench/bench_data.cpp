@@ -172,11 +172,6 @@ std::vector<WorkedFile> DataSetIndex::filesWorked(std::u16string_view departure,
             if (!file.readable)
                 return worked;
             worked.push_back({n, direction, file.path, file.bytes});
-            const auto has = [&file](const std::u16string& code) {
-                return std::find(file.codes.begin(), file.codes.end(), code) != file.codes.end();
-            };
-            if (!has(dep) || !has(arr))
-                return worked;
         }
     }
     return worked;
