@@ -1,5 +1,6 @@
 #include "search/train_search.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -41,6 +42,16 @@ constexpr RunCodeRow kRunCodes[] = {
 
 // "0800" for 8:00, "083" for 8:30: the minute's tens digit alone compares like the full time.
 std::u16string startTimeText(int hour, int minute) {
+    if (hour >= 0 && hour < 100 && minute >= 0 && minute < 10) {
+        std::u16string text = {static_cast<char16_t>(u'0' + hour / 10),
+                               static_cast<char16_t>(u'0' + hour % 10)};
+        if (minute == 0) {
+            text += u"00";
+        } else {
+            text += static_cast<char16_t>(u'0' + minute);
+        }
+        return text;
+    }
     std::u16string text = formatText(hour < 10 ? u"0%d" : u"%d", {std::int64_t{hour}});
     if (minute == 0) {
         text += u"00";
@@ -188,7 +199,8 @@ ScanOutcome scanTimetable(SearchForm& form, Direction direction, int line) {
         return orderKey(form.resultSlots[kResultSlotCount - 1].departureKey);
     };
     std::uint64_t last = lastKey();
-    for (int c = 1; c < kGridColumns; ++c) {
+    const int columns = std::min(grid.filledColumns(depRow), grid.filledColumns(arrRow));
+    for (int c = 1; c < columns; ++c) {
         const Cell& depCell = grid.at(depRow, c);
         const Cell& arrCell = grid.at(arrRow, c);
         if (word(depCell) == noStop || word(arrCell) == noStop)
