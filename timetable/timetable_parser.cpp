@@ -90,10 +90,10 @@ bool TimetableParser::keeps(const Cell& code) const {
 namespace {
 
 // The bytes with a rule of their own where a station code would stand.
-constexpr std::array<bool, 256> kNotInCode = [] {
-    std::array<bool, 256> table{};
+constexpr std::array<std::uint8_t, 256> kNotInCode = [] {
+    std::array<std::uint8_t, 256> table{};
     for (const unsigned char byte : {'\t', '/', '=', '\r'})
-        table[byte] = true;
+        table[byte] = 1;
     return table;
 }();
 
@@ -114,7 +114,7 @@ std::size_t TimetableParser::skipRows(const char* p, std::size_t i, std::size_t 
     std::size_t equals = equals_;
     while (n - i >= 4) {
         const auto* b = reinterpret_cast<const unsigned char*>(p + i);
-        if (kNotInCode[b[0]] | kNotInCode[b[1]] | kNotInCode[b[2]] | kNotInCode[b[3]])
+        if ((kNotInCode[b[0]] | kNotInCode[b[1]] | kNotInCode[b[2]] | kNotInCode[b[3]]) != 0)
             break;
         std::uint32_t four;
         std::memcpy(&four, b, sizeof four);
