@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QIcon>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/about_box.h"
@@ -13,6 +14,42 @@
 #include "win/widgets.h"
 
 namespace tavimo {
+namespace {
+
+// Reading the icon's image brings in Qt's image and icon plugins, which cost the start-up more
+// than the rest of the window; so the icon is set once the form has first been painted.
+class IconAfterFirstPaint : public QObject {
+  public:
+    IconAfterFirstPaint(QWidget* window, QWidget* form)
+        : QObject(window), window_(window), form_(form) {
+        window->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint)
+            return false;
+        watched->removeEventFilter(this);
+        if (watched == window_ && form_->isVisible()) {
+            form_->installEventFilter(this);  // the frame paints before its form
+            return false;
+        }
+        // A timer rather than a queued call, which would still run before anything queued
+        // later in the same paint (such as the self-test's quit).
+        QTimer::singleShot(50, this, [this] {
+            window_->setWindowIcon(QIcon(QString::fromLatin1(
+                res::kAppIcon.data(), static_cast<qsizetype>(res::kAppIcon.size()))));
+            deleteLater();
+        });
+        return false;
+    }
+
+  private:
+    QWidget* window_;
+    QWidget* form_;
+};
+
+}  // namespace
 
 CMainFrame::CMainFrame()
     : QWidget(nullptr, Qt::Window | win::kFixedSizeWindowHints | Qt::WindowMinimizeButtonHint),
@@ -44,8 +81,7 @@ CMainFrame::CMainFrame()
     layout->addWidget(commandBar);
 
     setWindowTitle(win::toQString(res::string(res::kStrAppTitle)));
-    setWindowIcon(QIcon(
-        QString::fromLatin1(res::kAppIcon.data(), static_cast<qsizetype>(res::kAppIcon.size()))));
+    new IconAfterFirstPaint(this, view_);
 }
 
 QAction* CMainFrame::action(int command) const {

@@ -146,8 +146,6 @@ DataSetIndex::DataSetIndex(std::filesystem::path folder) : folder_(std::move(fol
             file.readable = true;
             std::error_code error;
             file.bytes = std::filesystem::file_size(file.path, error);
-            for (int r = 0; r < kGridRows; ++r)
-                file.codes.emplace_back(grid->text(r, 0));
         }
     }
 }
@@ -159,9 +157,6 @@ const DataSetIndex::FileInfo& DataSetIndex::info(int line, Direction direction) 
 std::vector<WorkedFile> DataSetIndex::filesWorked(std::u16string_view departure,
                                                   std::u16string_view arrival) const {
     const LineMasks masks = findLines(departure, arrival);
-    std::u16string dep(departure);
-    std::u16string arr(arrival);
-    namesToCodes(dep, arr);
     std::vector<WorkedFile> worked;
     for (int n = 0; n < 32; ++n) {
         for (const Direction direction : {Direction::Up, Direction::Down}) {
@@ -172,11 +167,6 @@ std::vector<WorkedFile> DataSetIndex::filesWorked(std::u16string_view departure,
             if (!file.readable)
                 return worked;
             worked.push_back({n, direction, file.path, file.bytes});
-            const auto has = [&file](const std::u16string& code) {
-                return std::find(file.codes.begin(), file.codes.end(), code) != file.codes.end();
-            };
-            if (!has(dep) || !has(arr))
-                return worked;
         }
     }
     return worked;
@@ -196,8 +186,11 @@ StationPair worstPair(const DataSetIndex& index, const std::vector<std::u16strin
         for (const std::u16string_view arrival : names) {
             StationPair pair = pairOn(index, departure, arrival);
             const std::uintmax_t bytes = pair.totalBytes();
+            const bool twoRows = departure != arrival;
+            const bool bestTwoRows = best.departure != best.arrival;
             if (pair.files.size() > best.files.size() ||
-                (pair.files.size() == best.files.size() && bytes > bestBytes)) {
+                (pair.files.size() == best.files.size() &&
+                 (bytes > bestBytes || (bytes == bestBytes && twoRows && !bestTwoRows)))) {
                 best = std::move(pair);
                 bestBytes = bytes;
             }
@@ -222,10 +215,11 @@ void BenchForm::appendResultLine(std::u16string_view line) {
     PlainForm::appendResultLine(line);
 }
 
-void BenchForm::prepare(std::u16string_view departure, std::u16string_view arrival) {
+void BenchForm::prepare(std::u16string_view departure, std::u16string_view arrival,
+                        int classPosition, int hourPosition, int minutePosition) {
     departureEdit = departure;
     arrivalEdit = arrival;
-    selection = {0, 0, 0};
+    selection = {classPosition, hourPosition, minutePosition};
     list.clear();
     messageCount = 0;
     filesRead = 0;

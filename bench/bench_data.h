@@ -28,8 +28,8 @@ struct WorkedFile {
     std::uintmax_t bytes;
 };
 
-// The files a look-up from `departure` to `arrival` reads, in the order it reads them: it stops
-// at a file that cannot be read (not counted) or one that lacks either station (counted).
+// The files a look-up from `departure` to `arrival` reads, in the order it reads them: every
+// file of the lines that serve the pair, up to one that cannot be read (not counted).
 class DataSetIndex {
   public:
     explicit DataSetIndex(std::filesystem::path folder);
@@ -43,7 +43,6 @@ class DataSetIndex {
         bool readable = false;
         std::filesystem::path path;
         std::uintmax_t bytes = 0;
-        std::vector<std::u16string> codes;  // column 0 of every row
     };
     const FileInfo& info(int line, Direction direction) const;
 
@@ -58,8 +57,11 @@ struct StationPair {
     std::uintmax_t totalBytes() const;
 };
 
-// The pair of catalogue stations whose look-up works the most files on the set; among equals
-// the one that reads the most bytes, then the first in catalogue order.
+// The pair of catalogue stations whose look-up costs the most on the set. A look-up reads every
+// file it works whole and offers every train of each to the slots, so its cost grows with the
+// files and bytes it reads: the pair that works the most files, among equals the one that reads
+// the most bytes, then two different stations (two rows read in full) before one, then the
+// first in catalogue order.
 StationPair worstPair(const DataSetIndex& index, const std::vector<std::u16string_view>& names);
 
 StationPair pairOn(const DataSetIndex& index, std::u16string_view departure,
@@ -75,9 +77,10 @@ class BenchForm : public PlainForm {
     }
     void appendResultLine(std::u16string_view line) override;
 
-    // Types the pair into the edits, with class "all" and start time 00:00 so that every
-    // train of a file is looked at.
-    void prepare(std::u16string_view departure, std::u16string_view arrival);
+    // Types the pair into the edits and selects the class position, the hour and the minute
+    // step (class "all" at 00:00 unless told otherwise).
+    void prepare(std::u16string_view departure, std::u16string_view arrival, int classPosition = 0,
+                 int hourPosition = 0, int minutePosition = 0);
 
     int messageCount = 0;
     int filesRead = 0;

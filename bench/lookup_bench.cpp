@@ -9,9 +9,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -82,12 +84,87 @@ std::string fileBytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A class position, an hour and a minute step of the form.
+struct Setting {
+    int trainClass = 0;
+    int hour = 0;
+    int minute = 0;
+};
+
 struct DataSet {
     std::string label;  // "sample", "full"
     std::unique_ptr<DataSetIndex> index;
     StationPair worst;
+    Setting setting;                   // the slowest class and start time for `worst`
     std::vector<WorkedFile> readable;  // every file of the set that reads
 };
+
+// Every setting reads the same files and visits every column of each; they differ in which
+// trains pass the filters, reach the slots and are formatted. So the slowest is measured: every
+// class at every start time the form offers, the fastest of three look-ups each.
+Setting slowestSetting(const DataSet& set) {
+    auto form = std::make_unique<BenchForm>();
+    form->timetableFolder = set.index->folder();
+    const auto lookUp = [&](const Setting& s) {
+        form->prepare(set.worst.departure, set.worst.arrival, s.trainClass, s.hour, s.minute);
+        const auto start = Clock::now();
+        runSearch(*form);
+        return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    };
+    for (int k = 0; k < 20; ++k)
+        lookUp({});
+    Setting slowest;
+    double slowestNs = -1;
+    for (int trainClass = 0; trainClass < 5; ++trainClass) {
+        for (int hour = 0; hour < 24; ++hour) {
+            for (int minute = 0; minute < 6; ++minute) {
+                const Setting s{trainClass, hour, minute};
+                double fastest = lookUp(s);
+                for (int k = 1; k < 3; ++k)
+                    fastest = std::min(fastest, lookUp(s));
+                if (fastest > slowestNs) {
+                    slowestNs = fastest;
+                    slowest = s;
+                }
+            }
+        }
+    }
+    return slowest;
+}
+
+// The bytes this process has had from read() so far, from /proc/self/io; 0 where that cannot
+// be read. The reading of the file itself is counted there too, so a difference of two values
+// holds the first one's own bytes (returned in `own`).
+std::uint64_t bytesRead(std::uint64_t* own = nullptr) {
+    char text[512];
+    const int fd = open("/proc/self/io", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    std::size_t length = 0;
+    ssize_t got;
+    while (length < sizeof text - 1 &&
+           (got = read(fd, text + length, sizeof text - 1 - length)) > 0)
+        length += static_cast<std::size_t>(got);
+    close(fd);
+    text[length] = '\0';
+    if (own != nullptr)
+        *own = length;
+    unsigned long long value = 0;
+    const char* at = std::strstr(text, "rchar:");
+    return at != nullptr && std::sscanf(at, "rchar: %llu", &value) == 1 ? value : 0;
+}
+
+// The bytes `op` reads, or nothing where the count is not available.
+template <typename Op>
+std::optional<std::uint64_t> bytesReadBy(Op&& op) {
+    std::uint64_t own = 0;
+    const std::uint64_t before = bytesRead(&own);
+    op();
+    const std::uint64_t after = bytesRead();
+    if (before == 0 || after == 0)
+        return std::nullopt;
+    return after - before - own;
+}
 
 DataSet loadDataSet(const std::string& label, const std::filesystem::path& folder,
                     const std::vector<std::u16string_view>& names) {
@@ -95,6 +172,7 @@ DataSet loadDataSet(const std::string& label, const std::filesystem::path& folde
     set.label = label;
     set.index = std::make_unique<DataSetIndex>(folder);
     set.worst = worstPair(*set.index, names);
+    set.setting = slowestSetting(set);
     for (int line = 0; line < 32; ++line) {
         for (const Direction direction : {Direction::Up, Direction::Down}) {
             const auto name = timetableFileName(line, direction);
@@ -132,7 +210,8 @@ void registerDataSetCases(const DataSet& set, const std::u16string_view typicalF
             const auto start = Clock::now();
             benchmark::DoNotOptimize(readBytes(worstPaths, buffer));
             const auto middle = Clock::now();
-            form->prepare(set.worst.departure, set.worst.arrival);
+            form->prepare(set.worst.departure, set.worst.arrival, set.setting.trainClass,
+                          set.setting.hour, set.setting.minute);
             runSearch(*form);
             const auto end = Clock::now();
             floor.push_back(std::chrono::duration<double, std::nano>(middle - start).count());
@@ -140,6 +219,21 @@ void registerDataSetCases(const DataSet& set, const std::u16string_view typicalF
             s.SetIterationTime(std::chrono::duration<double>(end - start).count());
         }
     })->UseManualTime();
+
+    // The same look-up on a form made for it, as a one-shot tavimo-cli makes one.
+    benchmark::RegisterBenchmark(("lookup-worst-new-form" + suffix).c_str(),
+                                 [suffix, &set](benchmark::State& s) {
+                                     timed(s, gSamples["lookup-worst-new-form" + suffix], [&] {
+                                         auto form = std::make_unique<BenchForm>();
+                                         form->timetableFolder = set.index->folder();
+                                         form->prepare(set.worst.departure, set.worst.arrival,
+                                                       set.setting.trainClass, set.setting.hour,
+                                                       set.setting.minute);
+                                         runSearch(*form);
+                                         benchmark::DoNotOptimize(form->trainFound);
+                                     });
+                                 })
+        ->UseManualTime();
 
     if (!typicalFrom.empty()) {
         const std::u16string dep(typicalFrom);
@@ -266,21 +360,40 @@ void ratioLine(const DataSet& set) {
 void describe(const DataSet& set) {
     std::printf("  %s set: %zu files in %s\n", set.label.c_str(), set.readable.size(),
                 set.index->folder().c_str());
-    std::printf("    worst-case look-up: %s -> %s, works %zu files, %ju bytes:",
-                utf8(set.worst.departure).c_str(), utf8(set.worst.arrival).c_str(),
-                set.worst.files.size(), set.worst.totalBytes());
+    std::printf(
+        "    worst-case look-up: %s -> %s, class %s at %02d:%d0 (the slowest of every "
+        "class and start time), works %zu files, %ju bytes:",
+        utf8(set.worst.departure).c_str(), utf8(set.worst.arrival).c_str(),
+        utf8(kTrainClassTexts[static_cast<std::size_t>(set.setting.trainClass)]).c_str(),
+        set.setting.hour, set.setting.minute, set.worst.files.size(), set.worst.totalBytes());
     for (const WorkedFile& f : set.worst.files)
         std::printf(" %s", f.path.filename().c_str());
     std::printf("\n");
 
-    // The count of files comes from the catalogue and the files' station rows; the look-up
-    // itself must agree.
+    // The files come from the catalogue and the files' sizes; the look-up itself and the floor
+    // must read exactly those, file for file and byte for byte.
     BenchForm form;
     form.timetableFolder = set.index->folder();
-    form.prepare(set.worst.departure, set.worst.arrival);
-    runSearch(form);
+    form.prepare(set.worst.departure, set.worst.arrival, set.setting.trainClass, set.setting.hour,
+                 set.setting.minute);
+    const auto lookupBytes = bytesReadBy([&form] { runSearch(form); });
     if (static_cast<std::size_t>(form.filesRead) != set.worst.files.size()) {
         std::printf("    warning: the look-up itself read %d files\n", form.filesRead);
+    }
+    std::vector<std::string> paths;
+    for (const WorkedFile& f : set.worst.files)
+        paths.push_back(f.path.string());
+    std::vector<char> buffer(256 * 1024);
+    const auto floorBytes = bytesReadBy([&] { readBytes(paths, buffer); });
+    if (!lookupBytes || !floorBytes) {
+        std::printf("    warning: the bytes read cannot be counted here\n");
+    } else if (*lookupBytes != set.worst.totalBytes() || *floorBytes != *lookupBytes) {
+        std::printf("    warning: the look-up read %ju bytes, the floor %ju, the files hold %ju\n",
+                    static_cast<std::uintmax_t>(*lookupBytes),
+                    static_cast<std::uintmax_t>(*floorBytes), set.worst.totalBytes());
+    } else {
+        std::printf("    look-up and floor each read the %ju bytes of these files\n",
+                    static_cast<std::uintmax_t>(*lookupBytes));
     }
 }
 
@@ -433,6 +546,7 @@ int run(int argc, char** argv) {
         const std::string& l = set->label;
         row("floor: read the worst case's files (" + l + ")", "floor/" + l, true);
         row("worst-case look-up (" + l + ")", "lookup-worst/" + l, true);
+        row("worst-case look-up on a new form (" + l + ")", "lookup-worst-new-form/" + l, true);
         if (set == &sample)
             row("typical look-up (" + l + ")", "lookup-typical/" + l, true);
         row("reader: open and read one file (" + l + ")", "reader/" + l, true);

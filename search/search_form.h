@@ -58,6 +58,9 @@ class SearchForm : public MessageBoxOwner {
     std::int32_t trainFound = 0;
     std::u16string departureName = u"수원";
     std::u16string arrivalName = u"대전";
+    // The two names as station codes, set by each look-up for its scans.
+    std::u16string departureCode;
+    std::u16string arrivalCode;
 
     // Where the timetable files are read from: TimeData beside the executable, unless a front
     // end is told otherwise.

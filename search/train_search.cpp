@@ -1,6 +1,9 @@
 #include "search/train_search.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 
 #include "app/text.h"
 #include "search/line_resolution.h"
@@ -39,6 +42,16 @@ constexpr RunCodeRow kRunCodes[] = {
 
 // "0800" for 8:00, "083" for 8:30: the minute's tens digit alone compares like the full time.
 std::u16string startTimeText(int hour, int minute) {
+    if (hour >= 0 && hour < 100 && minute >= 0 && minute < 10) {
+        std::u16string text = {static_cast<char16_t>(u'0' + hour / 10),
+                               static_cast<char16_t>(u'0' + hour % 10)};
+        if (minute == 0) {
+            text += u"00";
+        } else {
+            text += static_cast<char16_t>(u'0' + minute);
+        }
+        return text;
+    }
     std::u16string text = formatText(hour < 10 ? u"0%d" : u"%d", {std::int64_t{hour}});
     if (minute == 0) {
         text += u"00";
@@ -48,15 +61,62 @@ std::u16string startTimeText(int hour, int minute) {
     return text;
 }
 
-// The last row whose column 0 equals `code`, or -1.
-int stationRow(const TimetableGrid& grid, std::u16string_view code) {
-    int found = -1;
-    for (int r = 0; r < kGridRows; ++r) {
-        if (grid.text(r, 0) == code)
-            found = r;
-    }
-    return found;
+std::uint64_t word(const Cell& cell) {
+    std::uint64_t w;
+    std::memcpy(&w, &cell, sizeof w);
+    return w;
 }
+
+// The last row whose column 0 equals `code`, or -1. A cell holds four units, so a code of
+// another length is in no row.
+int stationRow(const TimetableGrid& grid, std::u16string_view code) {
+    if (code.size() != 4)
+        return -1;
+    const std::uint64_t wanted = word(Cell{{code[0], code[1], code[2], code[3]}});
+    for (int r = kGridRows - 1; r >= 0; --r) {
+        if (word(grid.at(r, 0)) == wanted)
+            return r;
+    }
+    return -1;
+}
+
+// Texts of at most four units in text order as numbers: the units from the most significant
+// on, a missing unit as 0, which sorts below every unit as a shorter text sorts before a
+// longer one it begins. Longer texts are cut to four.
+std::uint64_t orderKey(std::u16string_view text) {
+    std::uint64_t key = 0;
+    for (std::size_t k = 0; k < 4; ++k)
+        key = key << 16 | (k < text.size() ? text[k] : 0u);
+    return key;
+}
+
+// Every code of the table is four digits from 0 to 3: such a cell, read as a number in base
+// four, indexes the table's row, so a column's class costs one look-up instead of a search.
+struct RunCodeIndex {
+    std::array<std::int8_t, 256> row;
+    RunCodeIndex() {
+        row.fill(-1);
+        for (std::size_t k = 0; k < std::size(kRunCodes); ++k) {
+            int at = 0;
+            for (const char16_t unit : kRunCodes[k].code)
+                at = at * 4 + (unit - u'0');
+            row[static_cast<std::size_t>(at)] = static_cast<std::int8_t>(k);
+        }
+    }
+    const RunCodeInfo* find(const Cell& cell) const {
+        int at = 0;
+        for (const char16_t unit : cell.units) {
+            const unsigned digit = static_cast<unsigned>(unit) - u'0';
+            if (digit > 3)
+                return nullptr;
+            at = at * 4 + static_cast<int>(digit);
+        }
+        const int k = row[static_cast<std::size_t>(at)];
+        return k < 0 ? nullptr : &kRunCodes[k].info;
+    }
+};
+
+const RunCodeIndex kRunCodeIndex;
 
 }  // namespace
 
@@ -85,6 +145,8 @@ void readTrainClass(SearchForm& form, int position) {
 void insertResult(SearchForm& form, std::u16string_view trainNumber, std::u16string_view dep,
                   std::u16string_view arr, std::u16string_view label) {
     ResultSlots& slots = form.resultSlots;
+    if (slots[kResultSlotCount - 1].departureKey <= dep)
+        return;  // no later than the seventh listed train: no slot
     // Equal keys keep the order they were met in, so the new train goes after them; only the
     // same train met again (a through train that stands in two files) is left out.
     int p = 0;
@@ -107,11 +169,9 @@ void insertResult(SearchForm& form, std::u16string_view trainNumber, std::u16str
 }
 
 ScanOutcome scanTimetable(SearchForm& form, Direction direction, int line) {
-    // The codes serve this file's scan only: the form keeps the names the user chose. The
-    // reader fills the rows of the two stations and no other station row.
-    std::u16string departureCode = form.departureName;
-    std::u16string arrivalCode = form.arrivalName;
-    namesToCodes(departureCode, arrivalCode);
+    // The reader fills the rows of the two stations and no other station row.
+    const std::u16string& departureCode = form.departureCode;
+    const std::u16string& arrivalCode = form.arrivalCode;
     const StationRows rows{departureCode, arrivalCode};
     if (!form.readTimetable(line, direction, rows)) {
         form.showMessage(u"GetTimeTable() Error", kInfoCaption);
@@ -131,13 +191,25 @@ ScanOutcome scanTimetable(SearchForm& form, Direction direction, int line) {
         return ScanOutcome::GoOn;  // no train of this file serves the pair
 
     const bool allClasses = form.trainClass == kAllClasses;
-    for (int c = 1; c < kGridColumns; ++c) {
-        const std::u16string_view dep = grid.text(depRow, c);
-        const std::u16string_view arr = grid.text(arrRow, c);
-        if (!(start <= dep) || dep == kNoStop || arr == kNoStop)
+    const std::uint64_t noStop = word(kEmptyCell);
+    const std::uint64_t from = orderKey(start);
+    // A train no earlier than the seventh slot's takes none; most trains end there.
+    const auto lastKey = [&form] {
+        return orderKey(form.resultSlots[kResultSlotCount - 1].departureKey);
+    };
+    std::uint64_t last = lastKey();
+    const int columns = std::min(grid.filledColumns(depRow), grid.filledColumns(arrRow));
+    for (int c = 1; c < columns; ++c) {
+        const Cell& depCell = grid.at(depRow, c);
+        const Cell& arrCell = grid.at(arrRow, c);
+        if (word(depCell) == noStop || word(arrCell) == noStop)
             continue;
+        const std::uint64_t key = orderKey(depCell.text());
+        if (key < from || key >= last)
+            continue;
+        const std::u16string_view dep = depCell.text();
 
-        const std::optional<RunCodeInfo> info = runCodeLabel(grid.text(0, c));
+        const RunCodeInfo* info = kRunCodeIndex.find(grid.at(0, c));
         std::u16string_view label;
         if (allClasses) {
             if (info)
@@ -147,7 +219,8 @@ ScanOutcome scanTimetable(SearchForm& form, Direction direction, int line) {
         } else {
             continue;
         }
-        insertResult(form, grid.text(1, c), dep, arr, label);
+        insertResult(form, grid.text(1, c), dep, arrCell.text(), label);
+        last = lastKey();
     }
     return ScanOutcome::GoOn;
 }
@@ -167,6 +240,10 @@ void runSearch(SearchForm& form) {
         slot = ResultSlot{std::u16string(kNoStop), {}, {}};
 
     resolveLines(form);
+    // The codes serve the scans only: the form keeps the names the user chose.
+    form.departureCode = form.departureName;
+    form.arrivalCode = form.arrivalName;
+    namesToCodes(form.departureCode, form.arrivalCode);
     for (int n = 0; n < 32; ++n) {
         const std::uint32_t bit = std::uint32_t{1} << n;
         if ((form.upLineMask & bit) != 0 &&

@@ -37,6 +37,8 @@ class TimetableGrid {
         return cells_[index(row, column)];
     }
     std::u16string_view text(int row, int column) const { return at(row, column).text(); }
+    // Row `row` holds "9999" from this column on (it may hold it before, too).
+    int filledColumns(int row) const { return extents_[static_cast<std::size_t>(row)]; }
 
     void fill(const Cell& cell) {
         cells_.fill(cell);

@@ -71,26 +71,157 @@ inline void TimetableParser::store(const Cell& cell) {
 
 void TimetableParser::keepOnlyStationRows(std::u16string_view first, std::u16string_view second) {
     selective_ = true;
-    keptCodes_ = {first, second};
+    const std::array<std::u16string_view, 2> codes = {first, second};
+    for (std::size_t k = 0; k < codes.size(); ++k) {
+        keptValid_[k] = codes[k].size() == 4;
+        if (keptValid_[k]) {
+            const Cell cell{{codes[k][0], codes[k][1], codes[k][2], codes[k][3]}};
+            std::memcpy(&keptWords_[k], &cell, sizeof keptWords_[k]);
+        }
+    }
 }
 
 bool TimetableParser::keeps(const Cell& code) const {
-    return code.text() == keptCodes_[0] || code.text() == keptCodes_[1];
+    std::uint64_t word;
+    std::memcpy(&word, &code, sizeof word);
+    return (keptValid_[0] && word == keptWords_[0]) || (keptValid_[1] && word == keptWords_[1]);
+}
+
+namespace {
+
+// The bytes with a rule of their own where a station code would stand.
+constexpr std::array<std::uint8_t, 256> kNotInCode = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (const unsigned char byte : {'\t', '/', '=', '\r'})
+        table[byte] = 1;
+    return table;
+}();
+
+}  // namespace
+
+// Station rows of other codes, one after another with the state in registers: a code of four
+// plain characters (as stationCode reads it), one search for the row's "/" (no "=" stands
+// before it, or the data end there), and its line break. It stops before a row it cannot take
+// so: a kept code, a code with a tab, "/", "=" or carriage return in it, or a "/" not followed
+// by a line break. The last character before the "/" sets afterCharacter as the general path
+// would (a code of plain characters leaves it set).
+std::size_t TimetableParser::skipRows(const char* p, std::size_t i, std::size_t n) {
+    if constexpr (std::endian::native != std::endian::little) {
+        return i;
+    }
+    int row = row_;
+    bool afterCharacter = afterCharacter_;
+    std::size_t equals = equals_;
+    while (n - i >= 4) {
+        const auto* b = reinterpret_cast<const unsigned char*>(p + i);
+        if ((kNotInCode[b[0]] | kNotInCode[b[1]] | kNotInCode[b[2]] | kNotInCode[b[3]]) != 0)
+            break;
+        std::uint32_t four;
+        std::memcpy(&four, b, sizeof four);
+        std::uint64_t wide = four;
+        wide = (wide | wide << 16) & 0x0000FFFF0000FFFFu;
+        wide = (wide | wide << 8) & 0x00FF00FF00FF00FFu;
+        if ((keptValid_[0] && wide == keptWords_[0]) || (keptValid_[1] && wide == keptWords_[1]))
+            break;
+        if (row < kGridRows)
+            std::memcpy(&grid_.row(row)[0], &wide, sizeof wide);
+        afterCharacter = true;
+        const std::size_t from = i + 4;
+        if (equals < from) {
+            const auto* found = static_cast<const char*>(std::memchr(p + from, '=', n - from));
+            equals = found != nullptr ? static_cast<std::size_t>(found - p) : n;
+        }
+        const auto* slash = static_cast<const char*>(std::memchr(p + from, '/', equals - from));
+        if (slash == nullptr) {
+            // The data end in this row, or the piece does: the row goes on being skipped.
+            row_ = row;
+            column_ = 1;
+            skipRow_ = true;
+            equals_ = equals;
+            if (equals < n) {
+                done_ = true;
+                afterCharacter_ = afterCharacter;
+                return equals + 1;
+            }
+            afterCharacter_ = n > from ? p[n - 1] != '\t' : afterCharacter;
+            return n;
+        }
+        const auto end = static_cast<std::size_t>(slash - p);
+        if (end > from)
+            afterCharacter = p[end - 1] != '\t';
+        if (row < kGridRows) {
+            widths_[static_cast<std::size_t>(row)] = 1;
+            ++row;
+        }
+        i = end + 1;
+        if (i < n && p[i] == '\n') {
+            ++i;
+        } else if (n - i >= 2 && p[i] == '\r' && p[i + 1] == '\n') {
+            i += 2;
+        } else {
+            skipNext_ = true;  // the general path decides what is discarded
+            break;
+        }
+    }
+    row_ = row;
+    column_ = 0;
+    length_ = 0;
+    afterCharacter_ = afterCharacter;
+    equals_ = equals;
+    return i;
+}
+
+// A station row's code in one step, when its first four bytes are plain characters: none of
+// them a tab, "/", "=" or carriage return, each of which has a rule of its own. They read as
+// four appended characters would, and the last leaves afterCharacter set.
+std::size_t TimetableParser::stationCode(const char* p, std::size_t i, std::size_t n) {
+    if (n - i < 4)
+        return i;
+    Cell cell;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const auto byte = static_cast<unsigned char>(p[i + k]);
+        if (byte == '\t' || byte == '/' || byte == '=' || byte == '\r')
+            return i;
+        cell.units[k] = byte;
+    }
+    store(cell);
+    afterCharacter_ = true;
+    return i + 4;
 }
 
 // Skips the rest of a row up to its "/", which is left to the general path, or to an "=",
 // which ends the data. The last character before the "/" decides what afterCharacter holds
 // there: a tab leaves it clear, anything else sets it, a carriage return included.
 std::size_t TimetableParser::skipToRowEnd(const char* p, std::size_t i, std::size_t n) {
-    const auto* slash = static_cast<const char*>(std::memchr(p + i, '/', n - i));
-    const std::size_t end = slash != nullptr ? static_cast<std::size_t>(slash - p) : n;
-    if (const auto* equals = static_cast<const char*>(std::memchr(p + i, '=', end - i))) {
-        done_ = true;
-        return static_cast<std::size_t>(equals - p) + 1;
+    if (equals_ < i) {
+        const auto* equals = static_cast<const char*>(std::memchr(p + i, '=', n - i));
+        equals_ = equals != nullptr ? static_cast<std::size_t>(equals - p) : n;
     }
+    const auto* slash = static_cast<const char*>(std::memchr(p + i, '/', equals_ - i));
+    if (slash == nullptr && equals_ < n) {
+        done_ = true;
+        return equals_ + 1;
+    }
+    const std::size_t end = slash != nullptr ? static_cast<std::size_t>(slash - p) : n;
     if (end > i)
         afterCharacter_ = p[end - 1] != '\t';
     return end;
+}
+
+// At a row's "/": the "/" and the line break after it (LF, or CR LF as one character), which
+// is discarded. Anything else after the "/" is left to the general path.
+std::size_t TimetableParser::lineBreak(const char* p, std::size_t i, std::size_t n) {
+    character(u'/');
+    ++i;
+    if (i < n && p[i] == '\n') {
+        skipNext_ = false;
+        return i + 1;
+    }
+    if (n - i >= 2 && p[i] == '\r' && p[i + 1] == '\n') {
+        skipNext_ = false;
+        return i + 2;
+    }
+    return i;
 }
 
 // The common fields in one step each, with the state in registers: four digits and a tab, or
@@ -151,11 +282,25 @@ bool TimetableParser::feed(std::string_view bytes) {
             character(u'\r');
         }
     }
+    equals_ = 0;
+    if (selective_) {
+        const auto* equals = static_cast<const char*>(std::memchr(p, '=', n));
+        equals_ = equals != nullptr ? static_cast<std::size_t>(equals - p) : n;
+    }
     while (!done_ && i < n) {
-        if (skipRow_) {
-            i = skipToRowEnd(p, i, n);  // on to the "/", which the general path takes
+        if (selective_ && row_ >= 2 && column_ == 0 && length_ == 0 && !skipNext_ && !skipRow_) {
+            i = skipRows(p, i, n);
             if (done_)
                 break;
+            if (!skipRow_ && !skipNext_)
+                i = stationCode(p, i, n);
+        }
+        if (skipRow_) {
+            i = skipToRowEnd(p, i, n);
+            if (done_ || i == n)
+                break;
+            i = lineBreak(p, i, n);
+            continue;
         } else if (length_ == 0 && !skipNext_ && !(selective_ && column_ == 0 && row_ >= 2)) {
             // A station row's code goes through store(), which decides whether it is kept.
             i = commonFields(p, i, n);

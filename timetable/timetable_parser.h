@@ -39,7 +39,10 @@ class TimetableParser {
 
   private:
     std::size_t commonFields(const char* p, std::size_t i, std::size_t n);
+    std::size_t skipRows(const char* p, std::size_t i, std::size_t n);
+    std::size_t stationCode(const char* p, std::size_t i, std::size_t n);
     std::size_t skipToRowEnd(const char* p, std::size_t i, std::size_t n);
+    std::size_t lineBreak(const char* p, std::size_t i, std::size_t n);
     bool keeps(const Cell& code) const;
     void character(char16_t ch);
     void append(char16_t ch);
@@ -59,7 +62,13 @@ class TimetableParser {
     bool finished_ = false;
     bool selective_ = false;
     bool skipRow_ = false;
-    std::array<std::u16string_view, 2> keptCodes_;
+    // The two codes as cells' bytes, compared as one word; a text of other than four units
+    // can equal no code and is never kept.
+    std::array<std::uint64_t, 2> keptWords_ = {};
+    std::array<bool, 2> keptValid_ = {};
+    // Where the next "=" of the current piece is (the piece's size for none). An "=" the
+    // reading passed without ending was discarded after a "/", and the next one is looked for.
+    std::size_t equals_ = 0;
     // Cells are stored left to right along a row, so each row's filled cells are the columns
     // before its width.
     std::array<std::uint8_t, kGridRows> widths_ = {};

@@ -211,7 +211,7 @@ TEST_F(Picker, CancelKeepsTheStationsAndResetsClassAndHour) {
 
     pick(
         "출 발 역 찾기", [](QDialog& d) { choose(d, 6, 23); }, "취 소");
-    EXPECT_EQ(departureEdit()->text().toStdString(), "수원");  // the stored name, not the typed text
+    EXPECT_EQ(departureEdit()->text().toStdString(), "수원");  // the stored name, not "typed"
     EXPECT_EQ(arrivalEdit()->text().toStdString(), "대전");
     EXPECT_EQ(classCombo()->currentIndex(), 0);
     EXPECT_EQ(hourCombo()->currentIndex(), kHour);
