@@ -20,9 +20,9 @@
 #include <memory>
 #include <random>
 
-#include "app/text.h"
 #include "bench/bench_data.h"
 #include "bench/process_run.h"
+#include "common/text.h"
 #include "search/line_resolution.h"
 #include "search/train_search.h"
 #include "timetable/timetable_parser.h"

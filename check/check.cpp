@@ -13,8 +13,8 @@
 #include <system_error>
 #include <type_traits>
 
-#include "app/text.h"
 #include "catalogue/line_station_table.h"
+#include "common/text.h"
 #include "search/train_search.h"
 #include "timetable/regular_file.h"
 

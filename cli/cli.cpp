@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/text.h"
 #include "catalogue/line_station_table.h"
 #include "check/check.h"
 #include "cli/import_command.h"
 #include "cli/output.h"
 #include "cli/stations.h"
+#include "common/text.h"
 #include "search/hour_paging.h"
 #include "search/line_resolution.h"
 #include "search/plain_form.h"

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "app/text.h"
+#include "common/text.h"
 
 namespace tavimo::cli {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/text.h"
 #include "catalogue/line_station_table.h"
 #include "catalogue/station_finder.h"
+#include "common/text.h"
 
 namespace tavimo::cli {
 namespace {

@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "app/text.h"
+#include "common/text.h"
 #include "gtfs/csv_table.h"
 #include "gtfs/stations.h"
 

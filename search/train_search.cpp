@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "app/text.h"
+#include "common/text.h"
 #include "search/line_resolution.h"
 #include "search/search_form.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/message_box.h"
+#include "common/message_box.h"
 #include "timetable/timetable_grid.h"
 
 namespace tavimo {

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/text.h"
 #include "catalogue/line_station_table.h"
+#include "common/text.h"
 #include "gtfs/stations.h"
 #include "gtfs/timetable_set.h"
 

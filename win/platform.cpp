@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <cstdlib>
 
-#include "app/message_box.h"
+#include "common/message_box.h"
 #include "win/widgets.h"
 #include "win/window.h"
 

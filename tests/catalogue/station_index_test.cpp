@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "app/text.h"
+#include "common/text.h"
 
 namespace tavimo {
 namespace {

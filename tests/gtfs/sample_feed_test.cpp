@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/text.h"
 #include "check/check.h"
 #include "cli/cli.h"
+#include "common/text.h"
 #include "gtfs/stations.h"
 #include "search/line_resolution.h"
 #include "search/train_search.h"

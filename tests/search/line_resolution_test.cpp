@@ -6,8 +6,8 @@
 #include <map>
 #include <set>
 
-#include "app/text.h"
 #include "catalogue/line_station_table.h"
+#include "common/text.h"
 #include "tests/support/fake_form.h"
 
 namespace tavimo {

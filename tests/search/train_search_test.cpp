@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/text.h"
+#include "common/text.h"
 #include "search/search_form.h"
 #include "tests/support/fake_form.h"
 #include "tests/support/form_on_folder.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/text.h"
 #include "catalogue/line_station_table.h"
+#include "common/text.h"
 #include "search/line_resolution.h"
 #include "search/plain_form.h"
 #include "search/train_search.h"

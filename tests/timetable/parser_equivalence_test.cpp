@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/message_box.h"
+#include "common/message_box.h"
 #include "tests/support/reference_parser.h"
 #include "timetable/timetable_file.h"
 #include "timetable/timetable_parser.h"

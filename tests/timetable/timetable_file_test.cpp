@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/text.h"
+#include "common/text.h"
 #include "tests/support/temp_folder.h"
 
 namespace tavimo {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/text.h"
 #include "catalogue/line_station_table.h"
+#include "common/text.h"
 #include "search/train_search.h"
 #include "tests/support/fake_form.h"
 #include "timetable/timetable_file.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/tavimo_app.h"
-#include "app/text.h"
+#include "common/text.h"
 #include "ui/tavimo_view.h"
 #include "win/platform.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/text.h"
+#include "common/text.h"
 
 namespace tavimo {
 namespace {
