@@ -9,6 +9,7 @@
 #include "catalogue/line_station_table.h"
 #include "search/line_resolution.h"
 #include "search/train_search.h"
+#include "timetable/timetable_files.h"
 
 namespace tavimo::bench {
 namespace {
@@ -113,62 +114,45 @@ std::vector<std::u16string_view> catalogueStationNames() {
 
 void writeFullSet(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
-    for (int line = 0; line < 32; ++line) {
-        if (!hasTimetableFile(line))
-            continue;
+    for (const TimetableFileId& file : kTimetableFiles) {
         std::vector<std::string> codes;
         for (const LineStationRow& row : lineStationTable()) {
-            if (!isHeaderRow(row) && row.line == line)
+            if (!isHeaderRow(row) && row.line == file.line)
                 codes.push_back(narrow(row.stationCode));
         }
-        for (const Direction direction : {Direction::Up, Direction::Down}) {
-            std::ofstream out(folder / *timetableFileName(line, direction),
-                              std::ios::binary | std::ios::trunc);
-            out << fullFile(codes, line, direction);
-        }
+        std::ofstream out(folder / *timetableFileName(file.line, file.direction),
+                          std::ios::binary | std::ios::trunc);
+        out << fullFile(codes, file.line, file.direction);
     }
 }
 
 DataSetIndex::DataSetIndex(std::filesystem::path folder) : folder_(std::move(folder)) {
     SilentOwner silent;
     auto grid = std::make_unique<TimetableGrid>();
-    files_.resize(64);
-    for (int line = 0; line < 32; ++line) {
-        for (const Direction direction : {Direction::Up, Direction::Down}) {
-            FileInfo& file =
-                files_[static_cast<std::size_t>(line * 2 + (direction == Direction::Down))];
-            TimetableFile open;
-            if (!openTimetableFile(open, folder_, line, direction, silent))
-                continue;
-            file.path = folder_ / *timetableFileName(line, direction);
-            if (!readTimetableFile(open, *grid, silent))
-                continue;
-            file.readable = true;
-            std::error_code error;
-            file.bytes = std::filesystem::file_size(file.path, error);
-        }
+    files_.resize(kFileSlots);
+    for (const TimetableFileId& id : kTimetableFiles) {
+        FileInfo& file = files_[fileSlot(id.line, id.direction)];
+        TimetableFile open;
+        openTimetableFile(open, folder_, id.line, id.direction, silent);
+        file.path = folder_ / *timetableFileName(id.line, id.direction);
+        if (!readTimetableFile(open, *grid, silent))
+            continue;
+        file.readable = true;
+        std::error_code error;
+        file.bytes = std::filesystem::file_size(file.path, error);
     }
-}
-
-const DataSetIndex::FileInfo& DataSetIndex::info(int line, Direction direction) const {
-    return files_[static_cast<std::size_t>(line * 2 + (direction == Direction::Down))];
 }
 
 std::vector<WorkedFile> DataSetIndex::filesWorked(std::u16string_view departure,
                                                   std::u16string_view arrival) const {
     const LineMasks masks = findLines(departure, arrival);
     std::vector<WorkedFile> worked;
-    for (int n = 0; n < 32; ++n) {
-        for (const Direction direction : {Direction::Up, Direction::Down}) {
-            const std::uint32_t mask = direction == Direction::Up ? masks.up : masks.down;
-            if ((mask >> n & 1U) == 0)
-                continue;
-            const FileInfo& file = info(n, direction);
-            if (!file.readable)
-                return worked;
-            worked.push_back({n, direction, file.path, file.bytes});
-        }
-    }
+    workInOrder(ReadingPlan(masks.up, masks.down), [&](const TimetableFileId& id) {
+        const FileInfo& file = files_[fileSlot(id.line, id.direction)];
+        if (file.readable)
+            worked.push_back({id.line, id.direction, file.path, file.bytes});
+        return file.readable;
+    });
     return worked;
 }
 

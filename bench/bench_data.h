@@ -44,10 +44,9 @@ class DataSetIndex {
         std::filesystem::path path;
         std::uintmax_t bytes = 0;
     };
-    const FileInfo& info(int line, Direction direction) const;
 
     std::filesystem::path folder_;
-    std::vector<FileInfo> files_;  // 2 per line number 0..31, Up first
+    std::vector<FileInfo> files_;  // by fileSlot
 };
 
 struct StationPair {

@@ -25,6 +25,7 @@
 #include "common/text.h"
 #include "search/line_resolution.h"
 #include "search/train_search.h"
+#include "timetable/timetable_files.h"
 #include "timetable/timetable_parser.h"
 
 namespace tavimo::bench {
@@ -173,15 +174,12 @@ DataSet loadDataSet(const std::string& label, const std::filesystem::path& folde
     set.index = std::make_unique<DataSetIndex>(folder);
     set.worst = worstPair(*set.index, names);
     set.setting = slowestSetting(set);
-    for (int line = 0; line < 32; ++line) {
-        for (const Direction direction : {Direction::Up, Direction::Down}) {
-            const auto name = timetableFileName(line, direction);
-            if (!name)
-                continue;
-            const std::filesystem::path path = folder / *name;
-            std::error_code error;
-            if (std::filesystem::is_regular_file(path, error))
-                set.readable.push_back({line, direction, path, std::filesystem::file_size(path)});
+    for (const TimetableFileId& file : kTimetableFiles) {
+        const std::filesystem::path path = folder / *timetableFileName(file.line, file.direction);
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error)) {
+            set.readable.push_back(
+                {file.line, file.direction, path, std::filesystem::file_size(path)});
         }
     }
     return set;

@@ -17,6 +17,7 @@
 #include "common/text.h"
 #include "search/train_search.h"
 #include "timetable/regular_file.h"
+#include "timetable/timetable_files.h"
 
 namespace tavimo::check {
 namespace {
@@ -765,17 +766,16 @@ FolderResult checkFolder(const std::filesystem::path& folder, std::ostream& out)
                    std::string("the timetable folder cannot be read: ") + std::strerror(error),
                    result);
     } else {
-        for (int line = 0; line < 32 && out; ++line) {
-            for (const Direction direction : {Direction::Up, Direction::Down}) {
-                const std::optional<std::string> name = timetableFileName(line, direction);
-                if (!name)
-                    continue;
-                result.filesRead += checkFile(folder / *name, line, direction, out, result) ? 1 : 0;
-            }
+        for (const TimetableFileId& file : kTimetableFiles) {
+            if (!out)
+                break;  // nobody reads the rest
+            const std::string name = *timetableFileName(file.line, file.direction);
+            result.filesRead +=
+                checkFile(folder / name, file.line, file.direction, out, result) ? 1 : 0;
         }
     }
-    out << "checked " << result.filesRead
-        << " of 56 timetable files: " << plural(result.errors, "error") << ", "
+    out << "checked " << result.filesRead << " of " << kTimetableFileCount
+        << " timetable files: " << plural(result.errors, "error") << ", "
         << plural(result.warnings, "warning") << '\n';
     return result;
 }

@@ -21,6 +21,7 @@
 #include "search/train_search.h"
 #include "tavimo_version.h"
 #include "timetable/regular_file.h"
+#include "timetable/timetable_files.h"
 
 namespace tavimo::cli {
 namespace {
@@ -341,14 +342,9 @@ int runLines(std::span<const std::string> args, std::ostream& out, std::ostream&
         hintUnknownStation(*to, err);
         return 1;
     }
-    for (int n = 0; n < 32; ++n) {
-        for (const Direction direction : {Direction::Up, Direction::Down}) {
-            const std::uint32_t mask = direction == Direction::Up ? masks.up : masks.down;
-            if ((mask >> n & 1U) == 0)
-                continue;
-            out << directionName(direction) << ' ' << toUtf8(twoDigits(n)) << ' '
-                << toUtf8(lineName(n)) << '\n';
-        }
+    for (const TimetableFileId& file : ReadingPlan(masks.up, masks.down)) {
+        out << directionName(file.direction) << ' ' << toUtf8(twoDigits(file.line)) << ' '
+            << toUtf8(lineName(file.line)) << '\n';
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "catalogue/line_station_table.h"
 #include "timetable/timetable_file.h"
+#include "timetable/timetable_files.h"
 
 namespace tavimo::gtfs {
 namespace {
@@ -26,9 +27,7 @@ const Catalogue& catalogue() {
                 c.codes.push_back(row.stationCode);
             }
         }
-        for (int line = 0; line < 30; ++line) {
-            if (!hasTimetableFile(line))
-                continue;
+        for (const int line : kTimetableLines) {
             CatalogueLine stops{line, {}, std::vector<int>(c.names.size(), -1)};
             for (const LineStationRow& row : lineStationTable()) {
                 if (row.line != line || isHeaderRow(row))

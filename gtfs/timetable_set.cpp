@@ -4,16 +4,14 @@
 #include <array>
 #include <bitset>
 #include <map>
+#include <span>
 #include <tuple>
 
 #include "gtfs/stations.h"
+#include "timetable/timetable_files.h"
 
 namespace tavimo::gtfs {
 namespace {
-
-std::size_t fileSlot(int line, Direction direction) {
-    return static_cast<std::size_t>(line * 2 + (direction == Direction::Down ? 1 : 0));
-}
 
 std::string fourDigits(int value) {
     std::string text(4, '0');
@@ -108,69 +106,71 @@ std::vector<Placement> TimetableSetBuilder::add(Train train) {
 
 TimetableSetBuilder::Built TimetableSetBuilder::build() const {
     Built built;
-    for (const CatalogueLine& line : catalogueLines()) {
-        for (const Direction direction : {Direction::Up, Direction::Down}) {
-            std::vector<Entry> entries = files_[fileSlot(line.line, direction)];
-            std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-                return std::tie(a.firstMinutes, a.train) < std::tie(b.firstMinutes, b.train);
-            });
-            File file;
-            file.name = *timetableFileName(line.line, direction);
-            file.offered = static_cast<int>(entries.size());
-            if (entries.size() > static_cast<std::size_t>(kTrainsPerFile)) {
-                for (std::size_t i = kTrainsPerFile; i < entries.size(); ++i)
-                    built.dropped.push_back({file.name, entries[i].train});
-                entries.resize(kTrainsPerFile);
-            }
-            file.trains = static_cast<int>(entries.size());
-
-            std::map<std::string, std::size_t> numbers;
-            for (const Entry& e : entries) {
-                const auto [where, fresh] = numbers.emplace(trains_[e.train].number, e.train);
-                if (!fresh)
-                    built.shared.push_back({file.name, where->first, where->second, e.train});
-            }
-
-            // cells[train][position]: "" outside the train's run, "9999" passing through.
-            const std::size_t n = line.stations.size();
-            std::vector<std::vector<std::string>> cells(entries.size(),
-                                                        std::vector<std::string>(n));
-            for (std::size_t t = 0; t < entries.size(); ++t) {
-                int low = static_cast<int>(n);
-                int high = -1;
-                for (const Call& call : trains_[entries[t].train].calls) {
-                    const int p = line.position[static_cast<std::size_t>(call.station)];
-                    if (p < 0)
-                        continue;
-                    cells[t][static_cast<std::size_t>(p)] = timeCell(call.minutes);
-                    low = std::min(low, p);
-                    high = std::max(high, p);
-                }
-                for (int p = low; p <= high; ++p) {
-                    if (cells[t][static_cast<std::size_t>(p)].empty())
-                        cells[t][static_cast<std::size_t>(p)] = "9999";
-                }
-            }
-
-            std::string& text = file.bytes;
-            text = "0000";
-            for (const Entry& e : entries)
-                text += '\t' + trains_[e.train].runCode;
-            text += "/\r\n0000";
-            for (const Entry& e : entries)
-                text += '\t' + trains_[e.train].number;
-            text += "/\r\n";
-            for (std::size_t k = 0; k < n; ++k) {
-                const std::size_t p = direction == Direction::Down ? k : n - 1 - k;
-                for (const char16_t unit : stationCode(line.stations[p]))
-                    text += static_cast<char>(unit);
-                for (std::size_t t = 0; t < entries.size(); ++t)
-                    text += '\t' + cells[t][p];
-                text += "/\r\n";
-            }
-            text += "=\r\n";
-            built.files.push_back(std::move(file));
+    const std::span<const CatalogueLine> lines = catalogueLines();
+    for (const TimetableFileId& id : kTimetableFiles) {
+        const CatalogueLine& line =
+            *std::find_if(lines.begin(), lines.end(),
+                          [&id](const CatalogueLine& l) { return l.line == id.line; });
+        const Direction direction = id.direction;
+        std::vector<Entry> entries = files_[fileSlot(line.line, direction)];
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            return std::tie(a.firstMinutes, a.train) < std::tie(b.firstMinutes, b.train);
+        });
+        File file;
+        file.name = *timetableFileName(line.line, direction);
+        file.offered = static_cast<int>(entries.size());
+        if (entries.size() > static_cast<std::size_t>(kTrainsPerFile)) {
+            for (std::size_t i = kTrainsPerFile; i < entries.size(); ++i)
+                built.dropped.push_back({file.name, entries[i].train});
+            entries.resize(kTrainsPerFile);
         }
+        file.trains = static_cast<int>(entries.size());
+
+        std::map<std::string, std::size_t> numbers;
+        for (const Entry& e : entries) {
+            const auto [where, fresh] = numbers.emplace(trains_[e.train].number, e.train);
+            if (!fresh)
+                built.shared.push_back({file.name, where->first, where->second, e.train});
+        }
+
+        // cells[train][position]: "" outside the train's run, "9999" passing through.
+        const std::size_t n = line.stations.size();
+        std::vector<std::vector<std::string>> cells(entries.size(), std::vector<std::string>(n));
+        for (std::size_t t = 0; t < entries.size(); ++t) {
+            int low = static_cast<int>(n);
+            int high = -1;
+            for (const Call& call : trains_[entries[t].train].calls) {
+                const int p = line.position[static_cast<std::size_t>(call.station)];
+                if (p < 0)
+                    continue;
+                cells[t][static_cast<std::size_t>(p)] = timeCell(call.minutes);
+                low = std::min(low, p);
+                high = std::max(high, p);
+            }
+            for (int p = low; p <= high; ++p) {
+                if (cells[t][static_cast<std::size_t>(p)].empty())
+                    cells[t][static_cast<std::size_t>(p)] = "9999";
+            }
+        }
+
+        std::string& text = file.bytes;
+        text = "0000";
+        for (const Entry& e : entries)
+            text += '\t' + trains_[e.train].runCode;
+        text += "/\r\n0000";
+        for (const Entry& e : entries)
+            text += '\t' + trains_[e.train].number;
+        text += "/\r\n";
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t p = direction == Direction::Down ? k : n - 1 - k;
+            for (const char16_t unit : stationCode(line.stations[p]))
+                text += static_cast<char>(unit);
+            for (std::size_t t = 0; t < entries.size(); ++t)
+                text += '\t' + cells[t][p];
+            text += "/\r\n";
+        }
+        text += "=\r\n";
+        built.files.push_back(std::move(file));
     }
     return built;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "timetable/timetable_file.h"
+#include "timetable/timetable_files.h"
 
 namespace tavimo::gtfs {
 
@@ -74,11 +75,11 @@ class TimetableSetBuilder {
         std::size_t train;
         int firstMinutes;
     };
-    static constexpr std::size_t kMaxLines = 32;
+    static constexpr std::size_t kMaxLines = kLineMaskBits;
     std::vector<Train> trains_;
     std::array<std::vector<int>, kMaxLines> positions_;  // scratch of add()
     std::vector<int> placements_;
-    std::vector<std::vector<Entry>> files_ = std::vector<std::vector<Entry>>(60);
+    std::vector<std::vector<Entry>> files_ = std::vector<std::vector<Entry>>(kFileSlots);
 };
 
 }  // namespace tavimo::gtfs

@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "search/line_resolution.h"
 #include "search/search_form.h"
+#include "timetable/timetable_files.h"
 
 namespace tavimo {
 namespace {
@@ -168,7 +169,7 @@ void insertResult(SearchForm& form, std::u16string_view trainNumber, std::u16str
     form.trainFound = 1;
 }
 
-ScanOutcome scanTimetable(SearchForm& form, Direction direction, int line) {
+ScanOutcome scanTimetable(SearchForm& form, int line, Direction direction) {
     // The reader fills the rows of the two stations and no other station row.
     const std::u16string& departureCode = form.departureCode;
     const std::u16string& arrivalCode = form.arrivalCode;
@@ -244,17 +245,10 @@ void runSearch(SearchForm& form) {
     form.departureCode = form.departureName;
     form.arrivalCode = form.arrivalName;
     namesToCodes(form.departureCode, form.arrivalCode);
-    for (int n = 0; n < 32; ++n) {
-        const std::uint32_t bit = std::uint32_t{1} << n;
-        if ((form.upLineMask & bit) != 0 &&
-            scanTimetable(form, Direction::Up, n) == ScanOutcome::EndLookup) {
-            break;
-        }
-        if ((form.downLineMask & bit) != 0 &&
-            scanTimetable(form, Direction::Down, n) == ScanOutcome::EndLookup) {
-            break;
-        }
-    }
+    workInOrder(ReadingPlan(form.upLineMask, form.downLineMask),
+                [&form](const TimetableFileId& file) {
+                    return scanTimetable(form, file.line, file.direction) == ScanOutcome::GoOn;
+                });
 
     if (form.trainFound != 0) {
         for (const ResultSlot& slot : form.resultSlots)

@@ -41,7 +41,7 @@ void insertResult(SearchForm& form, std::u16string_view trainNumber, std::u16str
 enum class ScanOutcome { GoOn, EndLookup };
 
 // Works one timetable file into the result slots.
-ScanOutcome scanTimetable(SearchForm& form, Direction direction, int line);
+ScanOutcome scanTimetable(SearchForm& form, int line, Direction direction);
 
 // The whole look-up, as the 조회하기 button runs it.
 void runSearch(SearchForm& form);

@@ -15,10 +15,6 @@ std::string_view directionName(Direction direction) {
     return direction == Direction::Up ? "Up" : "Down";
 }
 
-bool hasTimetableFile(int line) {
-    return (line >= 0 && line <= 17) || (line >= 20 && line <= 29);
-}
-
 std::optional<std::string> timetableFileName(int line, Direction direction) {
     if (!hasTimetableFile(line))
         return std::nullopt;

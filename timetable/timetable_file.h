@@ -8,16 +8,12 @@
 #include <string_view>
 
 #include "common/message_box.h"
+#include "timetable/timetable_files.h"
 #include "timetable/timetable_grid.h"
 
 namespace tavimo {
 
-enum class Direction { Up, Down };
-
 std::string_view directionName(Direction direction);  // "Up", "Down"
-
-// True for the lines that have timetable files: 0..17 and 20..29.
-bool hasTimetableFile(int line);
 
 // "UpData_05.txt", "DownData_16.txt"; nothing for a line without files.
 std::optional<std::string> timetableFileName(int line, Direction direction);

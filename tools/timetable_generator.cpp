@@ -18,6 +18,7 @@
 #include "common/text.h"
 #include "gtfs/stations.h"
 #include "gtfs/timetable_set.h"
+#include "timetable/timetable_files.h"
 
 namespace tavimo::sample {
 namespace {
@@ -669,21 +670,17 @@ const SampleSet& sampleSet() {
     static const SampleSet kSet = [] {
         SampleSet set;
         gtfs::TimetableSetBuilder builder;
-        for (int line = 0; line < 30; ++line) {
-            if (!hasTimetableFile(line))
-                continue;
-            for (Direction direction : {Direction::Up, Direction::Down}) {
-                std::optional<std::vector<SampleTrain>> trains =
-                    homeTrains(line, direction, set.error);
-                if (!trains)
+        for (const TimetableFileId& file : kTimetableFiles) {
+            std::optional<std::vector<SampleTrain>> trains =
+                homeTrains(file.line, file.direction, set.error);
+            if (!trains)
+                return set;
+            for (SampleTrain& train : *trains) {
+                if (builder.add(train.train).empty()) {
+                    set.error = train.train.id + " runs along no line";
                     return set;
-                for (SampleTrain& train : *trains) {
-                    if (builder.add(train.train).empty()) {
-                        set.error = train.train.id + " runs along no line";
-                        return set;
-                    }
-                    set.trains.push_back(std::move(train));
                 }
+                set.trains.push_back(std::move(train));
             }
         }
         set.built = builder.build();
@@ -722,22 +719,17 @@ bool writeTimetableSet(const std::filesystem::path& folder, std::string& error) 
         error = folder.string() + ": not a folder that can be written";
         return false;
     }
-    for (int line = 0; line < 30; ++line) {
-        for (Direction direction : {Direction::Up, Direction::Down}) {
-            const std::optional<std::string> name = timetableFileName(line, direction);
-            if (!name)
-                continue;
-            const std::optional<std::string> text = generateTimetable(line, direction, error);
-            if (!text)
-                return false;
-            const std::filesystem::path path = folder / *name;
-            std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            out.write(text->data(), static_cast<std::streamsize>(text->size()));
-            out.close();
-            if (!out) {
-                error = path.string() + ": cannot be written";
-                return false;
-            }
+    for (const TimetableFileId& file : kTimetableFiles) {
+        const std::optional<std::string> text = generateTimetable(file.line, file.direction, error);
+        if (!text)
+            return false;
+        const std::filesystem::path path = folder / *timetableFileName(file.line, file.direction);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(text->data(), static_cast<std::streamsize>(text->size()));
+        out.close();
+        if (!out) {
+            error = path.string() + ": cannot be written";
+            return false;
         }
     }
     return true;

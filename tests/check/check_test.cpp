@@ -16,6 +16,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/unprivileged.h"
 #include "timetable/regular_file.h"
+#include "timetable/timetable_files.h"
 #include "timetable/timetable_parser.h"
 
 namespace tavimo::check {
@@ -267,11 +268,9 @@ std::string cleanFile(int line, Direction direction) {
 class CheckFolder : public ::testing::Test {
   protected:
     CheckFolder() {
-        for (int n = 0; n < 30; ++n) {
-            for (const Direction d : {Direction::Up, Direction::Down}) {
-                if (const auto name = timetableFileName(n, d))
-                    folder.write(*name, cleanFile(n, d));
-            }
+        for (const TimetableFileId& file : kTimetableFiles) {
+            folder.write(*timetableFileName(file.line, file.direction),
+                         cleanFile(file.line, file.direction));
         }
     }
     int check(std::vector<std::string> args) {

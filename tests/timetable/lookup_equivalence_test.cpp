@@ -19,6 +19,7 @@
 #include "search/train_search.h"
 #include "tests/support/reference_parser.h"
 #include "tests/support/temp_folder.h"
+#include "timetable/timetable_files.h"
 
 namespace tavimo {
 namespace {
@@ -90,20 +91,11 @@ void referenceRunSearch(PlainForm& form) {
         slot = ResultSlot{std::u16string(kNoStop), {}, {}};
     resolveLines(form);
     auto grid = std::make_unique<TimetableGrid>();
-    bool goOn = true;
-    for (int n = 0; n < 32 && goOn; ++n) {
-        for (const Direction direction : {Direction::Up, Direction::Down}) {
-            const std::uint32_t mask =
-                direction == Direction::Up ? form.upLineMask : form.downLineMask;
-            if ((mask >> n & 1U) == 0)
-                continue;
-            goOn =
-                referenceScan(form, *grid, form.timetableFolder / *timetableFileName(n, direction),
-                              form.departureName, form.arrivalName);
-            if (!goOn)
-                break;
-        }
-    }
+    workInOrder(ReadingPlan(form.upLineMask, form.downLineMask), [&](const TimetableFileId& file) {
+        return referenceScan(form, *grid,
+                             form.timetableFolder / *timetableFileName(file.line, file.direction),
+                             form.departureName, form.arrivalName);
+    });
     if (form.trainFound != 0) {
         for (const ResultSlot& slot : form.resultSlots)
             form.appendResultLine(slot.rowText);

@@ -14,6 +14,7 @@
 #include "common/message_box.h"
 #include "tests/support/reference_parser.h"
 #include "timetable/timetable_file.h"
+#include "timetable/timetable_files.h"
 #include "timetable/timetable_parser.h"
 
 namespace tavimo {
@@ -312,22 +313,20 @@ class Silent : public MessageBoxOwner {
 TEST(ParserEquivalence, EveryBundledFileReadsLikeTheReference) {
     const std::filesystem::path folder = TAVIMO_SAMPLE_TIMEDATA;
     int files = 0;
-    for (int line = 0; line < 32; ++line) {
-        for (const Direction direction : {Direction::Up, Direction::Down}) {
-            const auto name = timetableFileName(line, direction);
-            if (!name || !std::filesystem::exists(folder / *name))
-                continue;
-            SCOPED_TRACE(*name);
-            ++files;
-            auto expected = markedGrid();
-            ASSERT_TRUE(testing::referenceReadTimetable(folder / *name, *expected));
-            auto actual = markedGrid();
-            Silent silent;
-            TimetableFile file;
-            ASSERT_TRUE(openTimetableFile(file, folder, line, direction, silent));
-            ASSERT_TRUE(readTimetableFile(file, *actual, silent));
-            EXPECT_EQ(firstDifference(*expected, *actual), "");
-        }
+    for (const TimetableFileId& id : kTimetableFiles) {
+        const std::string name = *timetableFileName(id.line, id.direction);
+        if (!std::filesystem::exists(folder / name))
+            continue;
+        SCOPED_TRACE(name);
+        ++files;
+        auto expected = markedGrid();
+        ASSERT_TRUE(testing::referenceReadTimetable(folder / name, *expected));
+        auto actual = markedGrid();
+        Silent silent;
+        TimetableFile file;
+        ASSERT_TRUE(openTimetableFile(file, folder, id.line, id.direction, silent));
+        ASSERT_TRUE(readTimetableFile(file, *actual, silent));
+        EXPECT_EQ(firstDifference(*expected, *actual), "");
     }
     EXPECT_GT(files, 0) << "no timetable files in " << folder;
 }

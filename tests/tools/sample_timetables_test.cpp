@@ -16,6 +16,7 @@
 #include "search/train_search.h"
 #include "tests/support/fake_form.h"
 #include "timetable/timetable_file.h"
+#include "timetable/timetable_files.h"
 
 namespace tavimo {
 namespace {
@@ -33,12 +34,8 @@ void PrintTo(const FileCase& file, std::ostream* out) {
 
 std::vector<FileCase> everyFile() {
     std::vector<FileCase> files;
-    for (int line = 0; line < 30; ++line) {
-        if (hasTimetableFile(line)) {
-            files.push_back({line, Direction::Up});
-            files.push_back({line, Direction::Down});
-        }
-    }
+    for (const TimetableFileId& file : kTimetableFiles)
+        files.push_back({file.line, file.direction});
     return files;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/support/temp_folder.h"
+#include "timetable/timetable_files.h"
 
 namespace tavimo {
 namespace {
@@ -46,13 +47,9 @@ TEST(TimetableGenerator, WritesTheSameBytesEveryTime) {
     const Files first = generatedSet();
     const Files second = generatedSet();
     EXPECT_EQ(first.size(), 56u);
-    for (int line = 0; line < 30; ++line) {
-        for (Direction direction : {Direction::Up, Direction::Down}) {
-            const auto name = timetableFileName(line, direction);
-            if (name) {
-                EXPECT_EQ(first.count(*name), 1u) << *name;
-            }
-        }
+    for (const TimetableFileId& file : kTimetableFiles) {
+        const std::string name = *timetableFileName(file.line, file.direction);
+        EXPECT_EQ(first.count(name), 1u) << name;
     }
     EXPECT_TRUE(first == second);
 }
