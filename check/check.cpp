@@ -15,6 +15,7 @@
 
 #include "catalogue/line_station_table.h"
 #include "common/text.h"
+#include "search/run_codes.h"
 #include "search/train_search.h"
 #include "timetable/regular_file.h"
 #include "timetable/timetable_files.h"

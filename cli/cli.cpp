@@ -224,26 +224,25 @@ std::string lookupJson(const ConsoleForm& form) {
     };
     bool first = true;
     for (const ResultSlot& slot : form.resultSlots) {
-        // A result line is "NNNN      : DDDD   : AAAA   : label", every cell four units wide.
-        const std::u16string_view row = slot.rowText;
-        if (row.size() < 30 || slot.departureKey == kNoStop)
+        if (!slot.holdsTrain())
             continue;
         if (!first)
             out += ", ";
         first = false;
+        const std::u16string arrival = displayTime(slot.arrival);
         out += "{\"number\": ";
-        appendJsonString(out, row.substr(0, 4));
+        appendJsonString(out, slot.trainNumber);
         out += ", \"departure\": ";
-        appendJsonString(out, row.substr(12, 4));
+        appendJsonString(out, displayTime(slot.departureKey));
         out += ", \"arrival\": ";
-        appendJsonString(out, row.substr(21, 4));
+        appendJsonString(out, arrival);
         out += ", \"label\": ";
-        appendJsonString(out, row.substr(30));
+        appendJsonString(out, slot.label);
         out += ", \"departureKey\": ";
         appendJsonString(out, slot.departureKey);
         out += ", \"minutes\": ";
         const int departs = minutesOfDay(slot.departureKey);
-        int arrives = minutesOfDay(row.substr(21, 4));
+        int arrives = minutesOfDay(arrival);
         if (departs >= 0 && arrives >= 0) {
             while (arrives < departs)
                 arrives += 24 * 60;
@@ -316,7 +315,7 @@ int runLookup(std::span<const std::string> args, std::ostream& out, std::ostream
     }
     hintUnknownStation(*options.from, err);
     hintUnknownStation(*options.to, err);
-    return form->trainFound != 0 ? 0 : 1;
+    return form->trainFound ? 0 : 1;
 }
 
 int runLines(std::span<const std::string> args, std::ostream& out, std::ostream& err) {

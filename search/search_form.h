@@ -17,10 +17,15 @@ namespace tavimo {
 
 enum class Combo { TrainClass, Hour, Minute };
 
+// One listed train, or none. The cells are kept as the timetable stores them; resultRowText forms
+// the line the list shows.
 struct ResultSlot {
-    std::u16string departureKey;  // the departure cell as stored ("9999": no train)
-    std::u16string rowText;       // the formatted result line
-    std::u16string trainNumber;   // the train's number cell
+    std::u16string departureKey;  // the departure cell ("9999": no train; empty before a look-up)
+    std::u16string trainNumber;
+    std::u16string arrival;  // the arrival cell
+    std::u16string label;    // the RunCode's label
+
+    bool holdsTrain() const { return !departureKey.empty() && departureKey != kNoStop; }
 };
 
 inline constexpr int kResultSlotCount = 7;
@@ -55,7 +60,7 @@ class SearchForm : public MessageBoxOwner {
     std::uint32_t upLineMask = 0;
     std::uint32_t downLineMask = 0;
     TimetableFile timetableFile;
-    std::int32_t trainFound = 0;
+    bool trainFound = false;
     std::u16string departureName = u"수원";
     std::u16string arrivalName = u"대전";
     // The two names as station codes, set by each look-up for its scans.

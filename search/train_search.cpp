@@ -7,39 +7,15 @@
 
 #include "common/text.h"
 #include "search/line_resolution.h"
+#include "search/run_codes.h"
 #include "search/search_form.h"
 #include "timetable/timetable_files.h"
 
 namespace tavimo {
 namespace {
 
-struct RunCodeRow {
-    std::u16string_view code;
-    RunCodeInfo info;
-};
-
-constexpr std::u16string_view kMugunghwa = kTrainClassTexts[3];
-constexpr std::u16string_view kSaemaul = kTrainClassTexts[2];
-constexpr std::u16string_view kKtx = kTrainClassTexts[1];
-constexpr std::u16string_view kTongil = kTrainClassTexts[4];
-
-// In the order the codes are tested. The last character gives the class, the first three the
-// running days: A B C D stand for Friday, Saturday, Sunday and Monday.
-constexpr RunCodeRow kRunCodes[] = {
-    {u"0000", {u"무궁화", kMugunghwa}}, {u"0001", {u"새마을", kSaemaul}},
-    {u"0002", {u"KTX", kKtx}},          {u"0003", {u"통일호", kTongil}},
-    {u"0020", {u"(무)D", kMugunghwa}},  {u"1000", {u"(무)A", kMugunghwa}},
-    {u"0100", {u"(무)B", kMugunghwa}},  {u"0010", {u"(무)C", kMugunghwa}},
-    {u"0110", {u"(무)BC", kMugunghwa}}, {u"1110", {u"(무)ABC", kMugunghwa}},
-    {u"1010", {u"(무)AC", kMugunghwa}}, {u"0021", {u"(새)D", kSaemaul}},
-    {u"1001", {u"(새)A", kSaemaul}},    {u"0101", {u"(새)B", kSaemaul}},
-    {u"0011", {u"(새)C", kSaemaul}},    {u"0111", {u"(새)BC", kSaemaul}},
-    {u"1111", {u"(새)ABC", kSaemaul}},  {u"1011", {u"(새)AC", kSaemaul}},
-    {u"0022", {u"(K)D", kKtx}},         {u"1002", {u"(K)A", kKtx}},
-    {u"0102", {u"(K)B", kKtx}},         {u"0012", {u"(K)C", kKtx}},
-    {u"0112", {u"(K)BC", kKtx}},        {u"1112", {u"(K)ABC", kKtx}},
-    {u"1012", {u"(K)AC", kKtx}},
-};
+// What one file's scan clears from the list first: a header, a separator and the seven rows.
+constexpr int kResultListLines = 2 + kResultSlotCount;
 
 // "0800" for 8:00, "083" for 8:30: the minute's tens digit alone compares like the full time.
 std::u16string startTimeText(int hour, int minute) {
@@ -91,43 +67,7 @@ std::uint64_t orderKey(std::u16string_view text) {
     return key;
 }
 
-// Every code of the table is four digits from 0 to 3: such a cell, read as a number in base
-// four, indexes the table's row, so a column's class costs one look-up instead of a search.
-struct RunCodeIndex {
-    std::array<std::int8_t, 256> row;
-    RunCodeIndex() {
-        row.fill(-1);
-        for (std::size_t k = 0; k < std::size(kRunCodes); ++k) {
-            int at = 0;
-            for (const char16_t unit : kRunCodes[k].code)
-                at = at * 4 + (unit - u'0');
-            row[static_cast<std::size_t>(at)] = static_cast<std::int8_t>(k);
-        }
-    }
-    const RunCodeInfo* find(const Cell& cell) const {
-        int at = 0;
-        for (const char16_t unit : cell.units) {
-            const unsigned digit = static_cast<unsigned>(unit) - u'0';
-            if (digit > 3)
-                return nullptr;
-            at = at * 4 + static_cast<int>(digit);
-        }
-        const int k = row[static_cast<std::size_t>(at)];
-        return k < 0 ? nullptr : &kRunCodes[k].info;
-    }
-};
-
-const RunCodeIndex kRunCodeIndex;
-
 }  // namespace
-
-std::optional<RunCodeInfo> runCodeLabel(std::u16string_view runCode) {
-    for (const RunCodeRow& row : kRunCodes) {
-        if (row.code == runCode)
-            return row.info;
-    }
-    return std::nullopt;
-}
 
 std::u16string displayTime(std::u16string_view cell) {
     // "3000" is 00:00 of the next day, like every other cell of the after-midnight form.
@@ -141,6 +81,16 @@ void readTrainClass(SearchForm& form, int position) {
     if (position >= 0 && position < static_cast<int>(kTrainClassTexts.size())) {
         form.trainClass = kTrainClassTexts[static_cast<std::size_t>(position)];
     }
+}
+
+std::u16string resultRowText(const ResultSlot& slot) {
+    if (!slot.holdsTrain())
+        return {};
+    const std::u16string depShown = displayTime(slot.departureKey);
+    const std::u16string arrShown = displayTime(slot.arrival);
+    return formatText(u"%s      : %s   : %s   : %s",
+                      {std::u16string_view(slot.trainNumber), std::u16string_view(depShown),
+                       std::u16string_view(arrShown), std::u16string_view(slot.label)});
 }
 
 void insertResult(SearchForm& form, std::u16string_view trainNumber, std::u16string_view dep,
@@ -158,15 +108,11 @@ void insertResult(SearchForm& form, std::u16string_view trainNumber, std::u16str
     }
     if (p == kResultSlotCount)
         return;
-    const std::u16string depShown = displayTime(dep);
-    const std::u16string arrShown = displayTime(arr);
-    std::u16string rowText = formatText(
-        u"%s      : %s   : %s   : %s",
-        {trainNumber, std::u16string_view(depShown), std::u16string_view(arrShown), label});
     for (int i = kResultSlotCount - 1; i > p; --i)
         slots[i] = std::move(slots[i - 1]);
-    slots[p] = ResultSlot{std::u16string(dep), std::move(rowText), std::u16string(trainNumber)};
-    form.trainFound = 1;
+    slots[p] = ResultSlot{std::u16string(dep), std::u16string(trainNumber), std::u16string(arr),
+                          std::u16string(label)};
+    form.trainFound = true;
 }
 
 ScanOutcome scanTimetable(SearchForm& form, int line, Direction direction) {
@@ -180,7 +126,7 @@ ScanOutcome scanTimetable(SearchForm& form, int line, Direction direction) {
     }
     const std::u16string start = startTimeText(form.hour, form.minute);
 
-    for (int i = 8; i >= 0; --i)
+    for (int i = kResultListLines - 1; i >= 0; --i)
         form.deleteResultLine(i);
     form.appendResultLine(kResultHeader);
     form.appendResultLine(kResultSeparator);
@@ -210,7 +156,7 @@ ScanOutcome scanTimetable(SearchForm& form, int line, Direction direction) {
             continue;
         const std::u16string_view dep = depCell.text();
 
-        const RunCodeInfo* info = kRunCodeIndex.find(grid.at(0, c));
+        const RunCodeInfo* info = findRunCode(grid.at(0, c));
         std::u16string_view label;
         if (allClasses) {
             if (info)
@@ -227,7 +173,7 @@ ScanOutcome scanTimetable(SearchForm& form, int line, Direction direction) {
 }
 
 void runSearch(SearchForm& form) {
-    form.trainFound = 0;
+    form.trainFound = false;
     form.exchangeIntoFields();
     if (form.departureName.empty()) {
         form.showMessage(u"출발역이 없습니다.", kInfoCaption);
@@ -238,7 +184,7 @@ void runSearch(SearchForm& form) {
     form.hour = form.selectedPosition(Combo::Hour);
     form.minute = form.selectedPosition(Combo::Minute);
     for (ResultSlot& slot : form.resultSlots)
-        slot = ResultSlot{std::u16string(kNoStop), {}, {}};
+        slot = ResultSlot{std::u16string(kNoStop), {}, {}, {}};
 
     resolveLines(form);
     // The codes serve the scans only: the form keeps the names the user chose.
@@ -250,9 +196,9 @@ void runSearch(SearchForm& form) {
                     return scanTimetable(form, file.line, file.direction) == ScanOutcome::GoOn;
                 });
 
-    if (form.trainFound != 0) {
+    if (form.trainFound) {
         for (const ResultSlot& slot : form.resultSlots)
-            form.appendResultLine(slot.rowText);
+            form.appendResultLine(resultRowText(slot));
     } else {
         form.showMessage(u"열차가 없습니다.", std::nullopt);
     }
@@ -261,7 +207,7 @@ void runSearch(SearchForm& form) {
 void initialUpdate(SearchForm& form, int currentHour) {
     form.upLineMask = 0;
     form.downLineMask = 0;
-    form.trainFound = 0;
+    form.trainFound = false;
     form.timetableFile.reset();
     form.selectPosition(Combo::TrainClass, 0);
     form.selectPosition(Combo::Hour, currentHour);

@@ -11,6 +11,7 @@
 namespace tavimo {
 
 class SearchForm;
+struct ResultSlot;
 
 // The class combo's items, in order; position 0 is all classes.
 inline constexpr std::array<std::u16string_view, 5> kTrainClassTexts = {
@@ -20,21 +21,17 @@ inline constexpr std::u16string_view kAllClasses = kTrainClassTexts[0];
 inline constexpr std::u16string_view kResultHeader = u"열차번호 : 출발時 : 도착時 :  열차";
 inline constexpr std::u16string_view kResultSeparator = u"=================================";
 
-struct RunCodeInfo {
-    std::u16string_view label;       // "(무)D", "KTX", ...
-    std::u16string_view trainClass;  // one of kTrainClassTexts[1..4]
-};
-
-// The label and class of a RunCode, or nothing for a code outside the table.
-std::optional<RunCodeInfo> runCodeLabel(std::u16string_view runCode);
-
 // The display form of a time cell: after midnight (3HMM) shows as 0HMM.
 std::u16string displayTime(std::u16string_view cell);
 
 // Sets form.trainClass from a class combo position; any other position leaves it unchanged.
 void readTrainClass(SearchForm& form, int position);
 
-// Forms the result line of one train and offers it to the seven ordered result slots.
+// The line the result list shows for a slot: number, departure, arrival and label; nothing for a
+// slot without a train.
+std::u16string resultRowText(const ResultSlot& slot);
+
+// Offers one train to the seven ordered result slots.
 void insertResult(SearchForm& form, std::u16string_view trainNumber, std::u16string_view dep,
                   std::u16string_view arr, std::u16string_view label);
 

@@ -83,7 +83,7 @@ void checkSlots(const PlainForm& form) {
         const ResultSlot& slot = form.resultSlots[static_cast<std::size_t>(i)];
         if (slot.departureKey == kNoStop) {
             filled = false;
-            expect(slot.rowText.empty(), "an empty slot holds a line");
+            expect(resultRowText(slot).empty(), "an empty slot holds a line");
             continue;
         }
         expect(filled, "a filled slot after an empty one");
@@ -94,11 +94,12 @@ void checkSlots(const PlainForm& form) {
                 "slots out of order");
         }
     }
-    if (form.trainFound != 0) {
+    if (form.trainFound) {
         expect(form.list.size() >= kResultSlotCount, "result lines missing");
         const std::size_t first = form.list.size() - kResultSlotCount;
         for (std::size_t i = 0; i < kResultSlotCount; ++i)
-            expect(form.list[first + i] == form.resultSlots[i].rowText, "list differs from slots");
+            expect(form.list[first + i] == resultRowText(form.resultSlots[i]),
+                   "list differs from slots");
     }
 }
 

@@ -47,7 +47,7 @@ TEST_F(TrainSearch, ListsTheEarliestTrainsInDepartureOrder) {
               "1301      : 0015   : 0100   : (무)D\n"  // after midnight, ordered last
               "\n\n\n");
     EXPECT_TRUE(form.messages.empty());
-    EXPECT_EQ(form.trainFound, 1);
+    EXPECT_TRUE(form.trainFound);
     EXPECT_EQ(toUtf8(form.resultSlots[3].departureKey), "3015");
     EXPECT_EQ(toUtf8(form.resultSlots[4].departureKey), "9999");
     // The codes served the scan only: the station fields keep the names.
@@ -96,8 +96,8 @@ TEST_F(TrainSearch, ClassFilter) {
         runSearch(form);
         Lines numbers;
         for (const ResultSlot& slot : form.resultSlots) {
-            if (!slot.rowText.empty())
-                numbers.push_back(toUtf8(slot.rowText.substr(0, 4)));
+            if (slot.holdsTrain())
+                numbers.push_back(toUtf8(slot.trainNumber));
         }
         EXPECT_EQ(numbers, c.numbers);
     }
@@ -148,7 +148,7 @@ TEST_F(TrainSearch, ADepartureAboveEveryEmptySlotIsNoTrain) {
     )");
     const std::string before = form.listText();
     runSearch(form);
-    EXPECT_EQ(form.trainFound, 0);
+    EXPECT_FALSE(form.trainFound);
     EXPECT_EQ(form.messageTexts(), (Lines{"Tavimo: 열차가 없습니다."}));
     EXPECT_EQ(form.listText(), before);  // the header and the separator only
 }
@@ -163,7 +163,7 @@ TEST_F(TrainSearch, TheLowerOfTwoRowsWithTheSameCodeIsUsed) {
         0152 1010
     )");
     runSearch(form);
-    EXPECT_EQ(toUtf8(form.resultSlots[0].rowText), "1201      : 0940   : 1010   : 무궁화");
+    EXPECT_EQ(toUtf8(resultRowText(form.resultSlots[0])), "1201      : 0940   : 1010   : 무궁화");
 }
 
 TEST_F(TrainSearch, SameStationBothWays) {
@@ -180,8 +180,8 @@ TEST_F(TrainSearch, SameStationBothWays) {
         0150 0900
     )");
     runSearch(form);
-    EXPECT_EQ(toUtf8(form.resultSlots[0].rowText), "1201      : 0900   : 0900   : 무궁화");
-    EXPECT_EQ(toUtf8(form.resultSlots[1].rowText), "1002      : 0905   : 0905   : 새마을");
+    EXPECT_EQ(toUtf8(resultRowText(form.resultSlots[0])), "1201      : 0900   : 0900   : 무궁화");
+    EXPECT_EQ(toUtf8(resultRowText(form.resultSlots[1])), "1002      : 0905   : 0905   : 새마을");
 }
 
 TEST_F(TrainSearch, EmptyStationGivesThreeMessagesAndKeepsThePreviousList) {
@@ -203,7 +203,7 @@ TEST_F(TrainSearch, EmptyStationGivesThreeMessagesAndKeepsThePreviousList) {
         EXPECT_EQ(form.messageTexts(),
                   (Lines{c.first, "Info: 열차를 찾을 수 없습니다.", "Tavimo: 열차가 없습니다."}));
         EXPECT_EQ(form.listText(), before);
-        EXPECT_EQ(form.trainFound, 0);
+        EXPECT_FALSE(form.trainFound);
     }
 }
 
@@ -262,7 +262,7 @@ TEST_F(TwoFileSearch, AMissingLaterFileEndsTheLookUpWithWhatWasCollected) {
     runSearch(form);
     EXPECT_EQ(form.messageTexts(),
               (Lines{"Tavimo: Read Data File Error", "Info: GetTimeTable() Error"}));
-    EXPECT_EQ(toUtf8(form.resultSlots[0].rowText), "1201      : 0900   : 0950   : 무궁화");
+    EXPECT_EQ(toUtf8(resultRowText(form.resultSlots[0])), "1201      : 0900   : 0950   : 무궁화");
     EXPECT_EQ(form.list.size(), 9u);
 }
 
@@ -310,12 +310,7 @@ TEST_F(TrainSearch, ClearsNineLinesAndLeavesAnyBeyond) {
     EXPECT_EQ(toUtf8(form.list[4]), "1201      : 0900   : 0930   : 무궁화");
 }
 
-TEST(TrainSearchParts, RunCodeLabelsAndDisplayTime) {
-    EXPECT_EQ(toUtf8(runCodeLabel(u"1110")->label), "(무)ABC");
-    EXPECT_EQ(toUtf8(runCodeLabel(u"0021")->label), "(새)D");
-    EXPECT_EQ(toUtf8(runCodeLabel(u"1012")->trainClass), "KTX");
-    EXPECT_FALSE(runCodeLabel(u"1100"));
-    EXPECT_FALSE(runCodeLabel(u"000"));
+TEST(TrainSearchParts, DisplayTime) {
     for (const auto& [cell, shown] : {std::pair{u"0000", "0000"},
                                       {u"2359", "2359"},
                                       {u"3000", "0000"},

@@ -16,6 +16,7 @@
 #include "common/text.h"
 #include "search/line_resolution.h"
 #include "search/plain_form.h"
+#include "search/run_codes.h"
 #include "search/train_search.h"
 #include "tests/support/reference_parser.h"
 #include "tests/support/temp_folder.h"
@@ -77,7 +78,7 @@ bool referenceScan(PlainForm& form, TimetableGrid& grid, const fs::path& file,
 }
 
 void referenceRunSearch(PlainForm& form) {
-    form.trainFound = 0;
+    form.trainFound = false;
     form.exchangeIntoFields();
     if (form.departureName.empty()) {
         form.showMessage(u"출발역이 없습니다.", kInfoCaption);
@@ -88,7 +89,7 @@ void referenceRunSearch(PlainForm& form) {
     form.hour = form.selectedPosition(Combo::Hour);
     form.minute = form.selectedPosition(Combo::Minute);
     for (ResultSlot& slot : form.resultSlots)
-        slot = ResultSlot{std::u16string(kNoStop), {}, {}};
+        slot = ResultSlot{std::u16string(kNoStop), {}, {}, {}};
     resolveLines(form);
     auto grid = std::make_unique<TimetableGrid>();
     workInOrder(ReadingPlan(form.upLineMask, form.downLineMask), [&](const TimetableFileId& file) {
@@ -96,9 +97,9 @@ void referenceRunSearch(PlainForm& form) {
                              form.timetableFolder / *timetableFileName(file.line, file.direction),
                              form.departureName, form.arrivalName);
     });
-    if (form.trainFound != 0) {
+    if (form.trainFound) {
         for (const ResultSlot& slot : form.resultSlots)
-            form.appendResultLine(slot.rowText);
+            form.appendResultLine(resultRowText(slot));
     } else {
         form.showMessage(u"열차가 없습니다.", std::nullopt);
     }
@@ -135,7 +136,7 @@ std::string difference(const fs::path& folder, const Query& q) {
         return "found";
     for (int i = 0; i < kResultSlotCount; ++i) {
         if (got.resultSlots[i].departureKey != want.resultSlots[i].departureKey ||
-            got.resultSlots[i].rowText != want.resultSlots[i].rowText)
+            resultRowText(got.resultSlots[i]) != resultRowText(want.resultSlots[i]))
             return "slot " + std::to_string(i);
     }
     return {};

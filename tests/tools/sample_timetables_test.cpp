@@ -13,6 +13,7 @@
 
 #include "catalogue/line_station_table.h"
 #include "common/text.h"
+#include "search/run_codes.h"
 #include "search/train_search.h"
 #include "tests/support/fake_form.h"
 #include "timetable/timetable_file.h"
@@ -214,7 +215,7 @@ class SampleLookup : public ::testing::TestWithParam<LookupCase> {
         EXPECT_TRUE(form->messages.empty()) << form->messageTexts()[0];
         int listed = 0;
         for (const ResultSlot& slot : form->resultSlots)
-            listed += !slot.rowText.empty();
+            listed += slot.holdsTrain();
         return listed;
     }
 };
