@@ -57,27 +57,29 @@ std::optional<int> previousHourFor(std::u16string_view key) {
     return hourIn(kPreviousHourTable, key);
 }
 
-void pageNext(SearchForm& form) {
+void pageNext(SearchForm form) {
+    SearchState& state = form.state;
     const ResultSlot* last = nullptr;
     for (int i = kResultSlotCount - 1; i >= 0; --i) {
-        if (!form.resultSlots[i].departureKey.empty()) {
-            last = &form.resultSlots[i];
+        if (!state.resultSlots[i].departureKey.empty()) {
+            last = &state.resultSlots[i];
             break;
         }
     }
     if (last == nullptr)
         return;  // no look-up yet
     if (const auto hour = nextHourFor(last->departureKey))
-        form.selectPosition(Combo::Hour, *hour);
+        form.controls.selectPosition(Combo::Hour, *hour);
     runSearch(form);
 }
 
-void pagePrevious(SearchForm& form) {
-    const std::u16string& first = form.resultSlots[0].departureKey;
+void pagePrevious(SearchForm form) {
+    SearchState& state = form.state;
+    const std::u16string& first = state.resultSlots[0].departureKey;
     if (first.empty())
         return;  // no look-up yet
     if (const auto hour = previousHourFor(first))
-        form.selectPosition(Combo::Hour, *hour);
+        form.controls.selectPosition(Combo::Hour, *hour);
     runSearch(form);
 }
 

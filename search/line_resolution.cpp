@@ -43,14 +43,15 @@ LineMasks findLines(std::u16string_view departure, std::u16string_view arrival) 
     return masks;
 }
 
-void resolveLines(SearchForm& form) {
-    form.upLineMask = 0;
-    form.downLineMask = 0;
-    const LineMasks masks = findLines(form.departureName, form.arrivalName);
-    form.upLineMask = masks.up;
-    form.downLineMask = masks.down;
+void resolveLines(SearchForm form) {
+    SearchState& state = form.state;
+    state.upLineMask = 0;
+    state.downLineMask = 0;
+    const LineMasks masks = findLines(state.departureName, state.arrivalName);
+    state.upLineMask = masks.up;
+    state.downLineMask = masks.down;
     if (masks.up == 0 && masks.down == 0) {
-        form.showMessage(u"열차를 찾을 수 없습니다.", kInfoCaption);
+        form.controls.showMessage(u"열차를 찾을 수 없습니다.", kInfoCaption);
     }
 }
 

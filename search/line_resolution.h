@@ -8,7 +8,7 @@
 
 namespace tavimo {
 
-class SearchForm;
+struct SearchForm;
 
 struct LineMasks {
     std::uint32_t up = 0;    // bit n: read UpData_n
@@ -20,7 +20,7 @@ LineMasks findLines(std::u16string_view departure, std::u16string_view arrival);
 
 // Sets the form's masks from its two station texts; shows "열차를 찾을 수 없습니다." when both
 // come out empty.
-void resolveLines(SearchForm& form);
+void resolveLines(SearchForm form);
 
 // Each text that equals a station name becomes that name's code (first row in table order).
 void namesToCodes(std::u16string& departure, std::u16string& arrival);

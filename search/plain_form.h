@@ -1,7 +1,7 @@
 #pragma once
-// A form without a window: the two station edits, the three combos' selections, the result
-// list and the messages shown, as plain values. The command-line tool, the fuzzer, the
-// benchmarks and the tests drive the engine through it.
+// A form without a window: its working state, and as its controls the two station edits, the
+// three combos' selections, the result list and the messages shown, as plain values. The
+// command-line tool, the fuzzer, the benchmarks and the tests drive the engine through it.
 
 #include <array>
 #include <optional>
@@ -19,14 +19,16 @@ struct ShownMessage {
     friend bool operator==(const ShownMessage&, const ShownMessage&) = default;
 };
 
-class PlainForm : public SearchForm {
-public:
+class PlainForm : public FormControls, public SearchState {
+  public:
     // Items in the class, hour and minute combos.
     static constexpr std::array<int, 3> kItemCounts = {5, 24, 6};
 
-    void exchangeIntoFields() override {
-        departureName = departureEdit;
-        arrivalName = arrivalEdit;
+    // The engine's operations take the form as it stands.
+    operator SearchForm() { return {*this, *this}; }
+
+    std::u16string stationText(StationEdit edit) const override {
+        return edit == StationEdit::Departure ? departureEdit : arrivalEdit;
     }
     int selectedPosition(Combo combo) const override { return selection[index(combo)]; }
     // A position outside the combo's items selects nothing, as a combo box does.
@@ -52,7 +54,7 @@ public:
     std::vector<std::u16string> list;
     std::vector<ShownMessage> messages;
 
-private:
+  private:
     static std::size_t index(Combo combo) { return static_cast<std::size_t>(combo); }
 };
 

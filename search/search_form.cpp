@@ -2,9 +2,10 @@
 
 namespace tavimo {
 
-bool SearchForm::readTimetable(int line, Direction direction, const StationRows& rows) {
-    openTimetableFile(timetableFile, timetableFolder, line, direction, *this);
-    return readTimetableFile(timetableFile, grid, *this, &rows);
+bool FormControls::readTimetable(SearchState& state, int line, Direction direction,
+                                 const StationRows& rows) {
+    openTimetableFile(state.timetableFile, state.timetableFolder, line, direction, *this);
+    return readTimetableFile(state.timetableFile, state.grid, *this, &rows);
 }
 
 }  // namespace tavimo

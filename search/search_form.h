@@ -1,42 +1,26 @@
 #pragma once
-// The main form as the engine works on it. The form owns all working state of a look-up; the
-// engine's operations take the form and reach its controls only through the few virtual
-// operations below, which the desktop form, the command-line tool and the tests implement.
+// The main form as the engine works on it: its working state, a plain SearchState, and its
+// controls, which the engine reaches only through FormControls. The desktop form, the
+// command-line tool and the tests implement the controls.
 
-#include <array>
-#include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "common/message_box.h"
+#include "search/search_state.h"
 #include "timetable/timetable_file.h"
-#include "timetable/timetable_grid.h"
 
 namespace tavimo {
 
 enum class Combo { TrainClass, Hour, Minute };
+enum class StationEdit { Departure, Arrival };
 
-// One listed train, or none. The cells are kept as the timetable stores them; resultRowText forms
-// the line the list shows.
-struct ResultSlot {
-    std::u16string departureKey;  // the departure cell ("9999": no train; empty before a look-up)
-    std::u16string trainNumber;
-    std::u16string arrival;  // the arrival cell
-    std::u16string label;    // the RunCode's label
-
-    bool holdsTrain() const { return !departureKey.empty() && departureKey != kNoStop; }
-};
-
-inline constexpr int kResultSlotCount = 7;
-using ResultSlots = std::array<ResultSlot, kResultSlotCount>;
-
-class SearchForm : public MessageBoxOwner {
+class FormControls : public MessageBoxOwner {
   public:
-    ~SearchForm() override = default;
+    ~FormControls() override = default;
 
-    // Reads the two station edits into departureName and arrivalName.
-    virtual void exchangeIntoFields() = 0;
+    // The text in a station edit.
+    virtual std::u16string stationText(StationEdit edit) const = 0;
     // The selected position of a combo, or -1 when none is selected.
     virtual int selectedPosition(Combo combo) const = 0;
     // Shows the item at `position`; raises no selection-change event.
@@ -44,32 +28,17 @@ class SearchForm : public MessageBoxOwner {
     // Deletes a line of the result list; a position past the end changes nothing.
     virtual void deleteResultLine(int position) = 0;
     virtual void appendResultLine(std::u16string_view line) = 0;
-    // Reads the timetable of `line` and `direction` into `grid` as readTimetableFile does,
-    // from timetableFolder; false, after its messages, when nothing could be read. The fuzzer
-    // reads from memory instead.
-    virtual bool readTimetable(int line, Direction direction, const StationRows& rows);
+    // Reads the timetable of `line` and `direction` into state.grid as readTimetableFile does,
+    // from state.timetableFolder; false, after its messages, when nothing could be read. The
+    // fuzzer reads from memory instead.
+    virtual bool readTimetable(SearchState& state, int line, Direction direction,
+                               const StationRows& rows);
+};
 
-    // Working state, in the form's declaration order.
-    // The last file read: its RunCodes, train numbers and station codes, and the times of the
-    // look-up's two stations ("9999" in the other station rows, which no step reads).
-    TimetableGrid grid;
-    std::u16string trainClass;
-    ResultSlots resultSlots;
-    std::int32_t hour = 0;
-    std::int32_t minute = 0;
-    std::uint32_t upLineMask = 0;
-    std::uint32_t downLineMask = 0;
-    TimetableFile timetableFile;
-    bool trainFound = false;
-    std::u16string departureName = u"수원";
-    std::u16string arrivalName = u"대전";
-    // The two names as station codes, set by each look-up for its scans.
-    std::u16string departureCode;
-    std::u16string arrivalCode;
-
-    // Where the timetable files are read from: TimeData beside the executable, unless a front
-    // end is told otherwise.
-    std::filesystem::path timetableFolder = defaultTimetableFolder();
+// One form as the engine's operations take it.
+struct SearchForm {
+    SearchState& state;
+    FormControls& controls;
 };
 
 }  // namespace tavimo

@@ -77,9 +77,9 @@ std::u16string displayTime(std::u16string_view cell) {
     return std::u16string(cell);
 }
 
-void readTrainClass(SearchForm& form, int position) {
+void readTrainClass(SearchState& state, int position) {
     if (position >= 0 && position < static_cast<int>(kTrainClassTexts.size())) {
-        form.trainClass = kTrainClassTexts[static_cast<std::size_t>(position)];
+        state.trainClass = kTrainClassTexts[static_cast<std::size_t>(position)];
     }
 }
 
@@ -93,9 +93,9 @@ std::u16string resultRowText(const ResultSlot& slot) {
                        std::u16string_view(arrShown), std::u16string_view(slot.label)});
 }
 
-void insertResult(SearchForm& form, std::u16string_view trainNumber, std::u16string_view dep,
+void insertResult(SearchState& state, std::u16string_view trainNumber, std::u16string_view dep,
                   std::u16string_view arr, std::u16string_view label) {
-    ResultSlots& slots = form.resultSlots;
+    ResultSlots& slots = state.resultSlots;
     if (slots[kResultSlotCount - 1].departureKey <= dep)
         return;  // no later than the seventh listed train: no slot
     // Equal keys keep the order they were met in, so the new train goes after them; only the
@@ -112,37 +112,39 @@ void insertResult(SearchForm& form, std::u16string_view trainNumber, std::u16str
         slots[i] = std::move(slots[i - 1]);
     slots[p] = ResultSlot{std::u16string(dep), std::u16string(trainNumber), std::u16string(arr),
                           std::u16string(label)};
-    form.trainFound = true;
+    state.trainFound = true;
 }
 
-ScanOutcome scanTimetable(SearchForm& form, int line, Direction direction) {
+ScanOutcome scanTimetable(SearchForm form, int line, Direction direction) {
+    SearchState& state = form.state;
+    FormControls& controls = form.controls;
     // The reader fills the rows of the two stations and no other station row.
-    const std::u16string& departureCode = form.departureCode;
-    const std::u16string& arrivalCode = form.arrivalCode;
+    const std::u16string& departureCode = state.departureCode;
+    const std::u16string& arrivalCode = state.arrivalCode;
     const StationRows rows{departureCode, arrivalCode};
-    if (!form.readTimetable(line, direction, rows)) {
-        form.showMessage(u"GetTimeTable() Error", kInfoCaption);
+    if (!controls.readTimetable(state, line, direction, rows)) {
+        controls.showMessage(u"GetTimeTable() Error", kInfoCaption);
         return ScanOutcome::EndLookup;
     }
-    const std::u16string start = startTimeText(form.hour, form.minute);
+    const std::u16string start = startTimeText(state.hour, state.minute);
 
     for (int i = kResultListLines - 1; i >= 0; --i)
-        form.deleteResultLine(i);
-    form.appendResultLine(kResultHeader);
-    form.appendResultLine(kResultSeparator);
+        controls.deleteResultLine(i);
+    controls.appendResultLine(kResultHeader);
+    controls.appendResultLine(kResultSeparator);
 
-    const TimetableGrid& grid = form.grid;
+    const TimetableGrid& grid = state.grid;
     const int depRow = stationRow(grid, departureCode);
     const int arrRow = stationRow(grid, arrivalCode);
     if (depRow < 0 || arrRow < 0)
         return ScanOutcome::GoOn;  // no train of this file serves the pair
 
-    const bool allClasses = form.trainClass == kAllClasses;
+    const bool allClasses = state.trainClass == kAllClasses;
     const std::uint64_t noStop = word(kEmptyCell);
     const std::uint64_t from = orderKey(start);
     // A train no earlier than the seventh slot's takes none; most trains end there.
-    const auto lastKey = [&form] {
-        return orderKey(form.resultSlots[kResultSlotCount - 1].departureKey);
+    const auto lastKey = [&state] {
+        return orderKey(state.resultSlots[kResultSlotCount - 1].departureKey);
     };
     std::uint64_t last = lastKey();
     const int columns = std::min(grid.filledColumns(depRow), grid.filledColumns(arrRow));
@@ -161,59 +163,64 @@ ScanOutcome scanTimetable(SearchForm& form, int line, Direction direction) {
         if (allClasses) {
             if (info)
                 label = info->label;
-        } else if (info && info->trainClass == form.trainClass) {
+        } else if (info && info->trainClass == state.trainClass) {
             label = info->label;
         } else {
             continue;
         }
-        insertResult(form, grid.text(1, c), dep, arrCell.text(), label);
+        insertResult(state, grid.text(1, c), dep, arrCell.text(), label);
         last = lastKey();
     }
     return ScanOutcome::GoOn;
 }
 
-void runSearch(SearchForm& form) {
-    form.trainFound = false;
-    form.exchangeIntoFields();
-    if (form.departureName.empty()) {
-        form.showMessage(u"출발역이 없습니다.", kInfoCaption);
-    } else if (form.arrivalName.empty()) {
-        form.showMessage(u"도착역이 없습니다.", kInfoCaption);
+void runSearch(SearchForm form) {
+    SearchState& state = form.state;
+    FormControls& controls = form.controls;
+    state.trainFound = false;
+    state.departureName = controls.stationText(StationEdit::Departure);
+    state.arrivalName = controls.stationText(StationEdit::Arrival);
+    if (state.departureName.empty()) {
+        controls.showMessage(u"출발역이 없습니다.", kInfoCaption);
+    } else if (state.arrivalName.empty()) {
+        controls.showMessage(u"도착역이 없습니다.", kInfoCaption);
     }
-    readTrainClass(form, form.selectedPosition(Combo::TrainClass));
-    form.hour = form.selectedPosition(Combo::Hour);
-    form.minute = form.selectedPosition(Combo::Minute);
-    for (ResultSlot& slot : form.resultSlots)
+    readTrainClass(state, controls.selectedPosition(Combo::TrainClass));
+    state.hour = controls.selectedPosition(Combo::Hour);
+    state.minute = controls.selectedPosition(Combo::Minute);
+    for (ResultSlot& slot : state.resultSlots)
         slot = ResultSlot{std::u16string(kNoStop), {}, {}, {}};
 
     resolveLines(form);
     // The codes serve the scans only: the form keeps the names the user chose.
-    form.departureCode = form.departureName;
-    form.arrivalCode = form.arrivalName;
-    namesToCodes(form.departureCode, form.arrivalCode);
-    workInOrder(ReadingPlan(form.upLineMask, form.downLineMask),
+    state.departureCode = state.departureName;
+    state.arrivalCode = state.arrivalName;
+    namesToCodes(state.departureCode, state.arrivalCode);
+    workInOrder(ReadingPlan(state.upLineMask, state.downLineMask),
                 [&form](const TimetableFileId& file) {
                     return scanTimetable(form, file.line, file.direction) == ScanOutcome::GoOn;
                 });
 
-    if (form.trainFound) {
-        for (const ResultSlot& slot : form.resultSlots)
-            form.appendResultLine(resultRowText(slot));
+    if (state.trainFound) {
+        for (const ResultSlot& slot : state.resultSlots)
+            controls.appendResultLine(resultRowText(slot));
     } else {
-        form.showMessage(u"열차가 없습니다.", std::nullopt);
+        controls.showMessage(u"열차가 없습니다.", std::nullopt);
     }
 }
 
-void initialUpdate(SearchForm& form, int currentHour) {
-    form.upLineMask = 0;
-    form.downLineMask = 0;
-    form.trainFound = false;
-    form.timetableFile.reset();
-    form.selectPosition(Combo::TrainClass, 0);
-    form.selectPosition(Combo::Hour, currentHour);
-    form.selectPosition(Combo::Minute, 0);
-    form.appendResultLine(kResultHeader);
-    form.appendResultLine(kResultSeparator);
+void initialUpdate(SearchForm form, int currentHour) {
+    SearchState& state = form.state;
+    FormControls& controls = form.controls;
+    state.upLineMask = 0;
+    state.downLineMask = 0;
+    state.trainFound = false;
+    state.timetableFile.reset();
+    controls.selectPosition(Combo::TrainClass, 0);
+    controls.selectPosition(Combo::Hour, currentHour);
+    controls.selectPosition(Combo::Minute, 0);
+    controls.appendResultLine(kResultHeader);
+    controls.appendResultLine(kResultSeparator);
 }
 
 }  // namespace tavimo

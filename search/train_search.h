@@ -10,8 +10,9 @@
 
 namespace tavimo {
 
-class SearchForm;
 struct ResultSlot;
+struct SearchForm;
+struct SearchState;
 
 // The class combo's items, in order; position 0 is all classes.
 inline constexpr std::array<std::u16string_view, 5> kTrainClassTexts = {
@@ -24,27 +25,27 @@ inline constexpr std::u16string_view kResultSeparator = u"======================
 // The display form of a time cell: after midnight (3HMM) shows as 0HMM.
 std::u16string displayTime(std::u16string_view cell);
 
-// Sets form.trainClass from a class combo position; any other position leaves it unchanged.
-void readTrainClass(SearchForm& form, int position);
+// Sets state.trainClass from a class combo position; any other position leaves it unchanged.
+void readTrainClass(SearchState& state, int position);
 
 // The line the result list shows for a slot: number, departure, arrival and label; nothing for a
 // slot without a train.
 std::u16string resultRowText(const ResultSlot& slot);
 
 // Offers one train to the seven ordered result slots.
-void insertResult(SearchForm& form, std::u16string_view trainNumber, std::u16string_view dep,
+void insertResult(SearchState& state, std::u16string_view trainNumber, std::u16string_view dep,
                   std::u16string_view arr, std::u16string_view label);
 
 enum class ScanOutcome { GoOn, EndLookup };
 
 // Works one timetable file into the result slots.
-ScanOutcome scanTimetable(SearchForm& form, int line, Direction direction);
+ScanOutcome scanTimetable(SearchForm form, int line, Direction direction);
 
 // The whole look-up, as the 조회하기 button runs it.
-void runSearch(SearchForm& form);
+void runSearch(SearchForm form);
 
 // The form's own start: masks and flag cleared, no file open, class "all", the given hour,
 // minute 00, and the result list's header and separator appended.
-void initialUpdate(SearchForm& form, int currentHour);
+void initialUpdate(SearchForm form, int currentHour);
 
 }  // namespace tavimo

@@ -31,21 +31,22 @@ CTavimoView::CTavimoView(QWidget* parent)
       departureEdit_(findChild<QLineEdit*>(QStringLiteral("control_%1").arg(res::kDepartureEdit))),
       arrivalEdit_(findChild<QLineEdit*>(QStringLiteral("control_%1").arg(res::kArrivalEdit))) {
     // Only the user's choice of hour or minute is stored; no look-up starts.
-    connect(hourCombo_, &QComboBox::activated, this, [this](int i) { hour = i; });
-    connect(minuteCombo_, &QComboBox::activated, this, [this](int i) { minute = i; });
+    connect(hourCombo_, &QComboBox::activated, this, [this](int i) { state_.hour = i; });
+    connect(minuteCombo_, &QComboBox::activated, this, [this](int i) { state_.minute = i; });
     const auto onClick = [this](int id, auto handler) {
         connect(qobject_cast<QPushButton*>(control(id)), &QPushButton::clicked, this, handler);
     };
-    onClick(res::kLookUpButton, [this] { runSearch(*this); });
+    onClick(res::kLookUpButton, [this] { runSearch(form()); });
     onClick(res::kPickDepartureButton, [this] { pickStation(true); });
     onClick(res::kPickArrivalButton, [this] { pickStation(false); });
-    onClick(res::kNextButton, [this] { pageNext(*this); });
-    onClick(res::kPreviousButton, [this] { pagePrevious(*this); });
+    onClick(res::kNextButton, [this] { pageNext(form()); });
+    onClick(res::kPreviousButton, [this] { pagePrevious(form()); });
 }
 
-void CTavimoView::exchangeIntoFields() {
-    departureName = departureEdit_->text().toStdU16String();
-    arrivalName = arrivalEdit_->text().toStdU16String();
+std::u16string CTavimoView::stationText(StationEdit edit) const {
+    return (edit == StationEdit::Departure ? departureEdit_ : arrivalEdit_)
+        ->text()
+        .toStdU16String();
 }
 
 QComboBox* CTavimoView::combo(Combo which) const {
@@ -83,13 +84,13 @@ void CTavimoView::showMessage(std::u16string_view text,
 }
 
 void CTavimoView::showStations() {
-    setEditText(*departureEdit_, departureName);
-    setEditText(*arrivalEdit_, arrivalName);
+    setEditText(*departureEdit_, state_.departureName);
+    setEditText(*arrivalEdit_, state_.arrivalName);
 }
 
 void CTavimoView::onInitialUpdate() {
     showStations();
-    initialUpdate(*this, win::localHour());
+    initialUpdate(form(), win::localHour());
 }
 
 void CTavimoView::onFormFocus() {
@@ -101,7 +102,8 @@ void CTavimoView::pickStation(bool departure) {
     CStationDlg picker;
     picker.setPickDeparture(departure);
     if (picker.doModal() == win::kIdOk)
-        (departure ? departureName : arrivalName) = picker.chosenStation().stationName;
+        (departure ? state_.departureName : state_.arrivalName) =
+            picker.chosenStation().stationName;
     showStations();
 }
 

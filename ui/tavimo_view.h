@@ -1,6 +1,6 @@
 #pragma once
-// The main form, template 101: the look-up inputs, the buttons and the result list. It owns
-// all working state of a look-up and lets the engine work on it through SearchForm.
+// The main form, template 101: the look-up inputs, the buttons and the result list. It holds
+// all working state of a look-up and lets the engine work on it and on its controls.
 
 #include "search/search_form.h"
 #include "win/window.h"
@@ -11,12 +11,15 @@ class QListWidget;
 
 namespace tavimo {
 
-class CTavimoView : public win::FormView, public SearchForm {
+class CTavimoView : public win::FormView, public FormControls {
   public:
     explicit CTavimoView(QWidget* parent = nullptr);
 
-    // SearchForm
-    void exchangeIntoFields() override;
+    SearchState& state() { return state_; }
+    const SearchState& state() const { return state_; }
+
+    // FormControls
+    std::u16string stationText(StationEdit edit) const override;
     int selectedPosition(Combo combo) const override;
     void selectPosition(Combo combo, int position) override;
     void deleteResultLine(int position) override;
@@ -32,8 +35,11 @@ class CTavimoView : public win::FormView, public SearchForm {
     void onFormFocus() override;
 
   private:
+    SearchForm form() { return {state_, *this}; }
     QComboBox* combo(Combo which) const;
     void showStations();
+
+    SearchState state_;
 
     QComboBox* classCombo_;
     QComboBox* hourCombo_;

@@ -24,8 +24,8 @@ using namespace tavimo::fuzz;
 
 class MemoryForm final : public PlainForm {
   public:
-    bool readTimetable(int, Direction, const StationRows& rows) override {
-        readStationRows(bytes, grid, rows.departure, rows.arrival);
+    bool readTimetable(SearchState& state, int, Direction, const StationRows& rows) override {
+        readStationRows(bytes, state.grid, rows.departure, rows.arrival);
         return true;
     }
     std::string_view bytes;

@@ -79,7 +79,8 @@ bool referenceScan(PlainForm& form, TimetableGrid& grid, const fs::path& file,
 
 void referenceRunSearch(PlainForm& form) {
     form.trainFound = false;
-    form.exchangeIntoFields();
+    form.departureName = form.departureEdit;
+    form.arrivalName = form.arrivalEdit;
     if (form.departureName.empty()) {
         form.showMessage(u"출발역이 없습니다.", kInfoCaption);
     } else if (form.arrivalName.empty()) {

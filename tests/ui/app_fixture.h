@@ -76,7 +76,7 @@ class AppFixture : public ::testing::Test {
         started = app->mainWindow() != nullptr && app->mainWindow()->isVisible();
         view = app->view();
         if (view != nullptr)
-            view->timetableFolder = folder.path().toStdString();
+            view->state().timetableFolder = folder.path().toStdString();
         if (started) {
             // Keyboard shortcuts and tab moves need the window to be the active one.
             app->mainWindow()->activateWindow();

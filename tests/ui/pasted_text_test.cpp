@@ -39,7 +39,7 @@ TEST_F(PastedText, AMegabytePastedIntoAStationEdit) {
     ASSERT_GT(edit->text().size(), 1000);  // the edit keeps what its length limit allows
     lookUp();
     expectNoLine();
-    EXPECT_EQ(view->departureName.size(), static_cast<std::size_t>(edit->text().size()));
+    EXPECT_EQ(view->state().departureName.size(), static_cast<std::size_t>(edit->text().size()));
 
     // The form still looks up once the text is replaced.
     edit->setText(QStringLiteral("수원"));

@@ -140,7 +140,7 @@ TEST_F(Picker, TypedTextInAListIsNeverTheStation) {
     });
     QTest::mouseClick(button("출 발 역 찾기"), Qt::LeftButton);
     EXPECT_EQ(departureEdit()->text(), QString());
-    EXPECT_TRUE(view->departureName.empty());
+    EXPECT_TRUE(view->state().departureName.empty());
 }
 
 TEST_F(Picker, ReturnPressesTheFocusedButtonElseTheDefault) {
@@ -153,7 +153,7 @@ TEST_F(Picker, ReturnPressesTheFocusedButtonElseTheDefault) {
          {Case{"취 소", "수원"}, Case{"열차 선택", "대전"}, Case{nullptr, "대전"}}) {
         SCOPED_TRACE(c.focus != nullptr ? c.focus : "list");
         departureEdit()->setText(QStringLiteral("수원"));
-        view->departureName = u"수원";
+        view->state().departureName = u"수원";
         win::setModalDialogHook([&c](QDialog& dialog) {
             choose(dialog, 2, 10);
             QWidget* target =
@@ -181,7 +181,7 @@ TEST_F(Picker, OkPutsTheChosenNameIntoItsEditOnly) {
     EXPECT_EQ(departureEdit()->text().toStdString(), "대전");
     // Both edits are written from the stored texts: the typed arrival is gone.
     EXPECT_EQ(arrivalEdit()->text().toStdString(), "대전");
-    EXPECT_EQ(toUtf8(view->arrivalName), "대전");
+    EXPECT_EQ(toUtf8(view->state().arrivalName), "대전");
 
     pick(
         "도 착 역 찾기", [](QDialog& d) { choose(d, 8, 5); }, "열차 선택");  // 전주
@@ -194,13 +194,13 @@ TEST_F(Picker, OkWithoutASelectionEmptiesTheStation) {
     pick(
         "도 착 역 찾기", [](QDialog&) {}, "열차 선택");
     EXPECT_EQ(arrivalEdit()->text(), QString());
-    EXPECT_TRUE(view->arrivalName.empty());
+    EXPECT_TRUE(view->state().arrivalName.empty());
     EXPECT_EQ(departureEdit()->text().toStdString(), "수원");
 }
 
 TEST_F(Picker, CancelKeepsTheStationsAndResetsClassAndHour) {
     QTest::mouseClick(button("조회하기"), Qt::LeftButton);
-    ASSERT_EQ(toUtf8(view->departureName), "수원");
+    ASSERT_EQ(toUtf8(view->state().departureName), "수원");
     classCombo()->setFocus();
     QTest::keyClick(classCombo(), Qt::Key_Down);  // KTX
     hourCombo()->setFocus();

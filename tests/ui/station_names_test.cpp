@@ -6,8 +6,8 @@
 #include <QDialog>
 #include <QTest>
 
-#include "win/platform.h"
 #include "tests/ui/app_fixture.h"
+#include "win/platform.h"
 
 namespace tavimo {
 namespace {
@@ -24,8 +24,8 @@ TEST_F(StationNames, CtrlNAfterALookUpShowsTheNamesAndLooksUpTheSameTrains) {
     lookUp();
     const std::string first = listText();
     ASSERT_NE(first.find("1003      : 0705   : 0805   : 새마을\n"), std::string::npos);
-    EXPECT_EQ(toUtf8(view->departureName), "수원");
-    EXPECT_EQ(toUtf8(view->arrivalName), "대전");
+    EXPECT_EQ(toUtf8(view->state().departureName), "수원");
+    EXPECT_EQ(toUtf8(view->state().arrivalName), "대전");
 
     QTest::keyClick(app->mainWindow(), Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(departureEdit()->text().toStdString(), "수원");

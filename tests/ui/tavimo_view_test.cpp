@@ -94,7 +94,7 @@ TEST_F(MainForm, LookUpButtonListsTheTrains) {
                               "0111      : 1100   : 1150   : KTX\n");
     EXPECT_TRUE(messages.empty()) << messageTexts().front();
     // The stored station texts and the edits keep the names.
-    EXPECT_EQ(toUtf8(view->departureName), "수원");
+    EXPECT_EQ(toUtf8(view->state().departureName), "수원");
     EXPECT_EQ(departureEdit()->text().toStdString(), "수원");
 }
 
@@ -106,7 +106,7 @@ TEST_F(MainForm, LookUpReadsClassMinuteAndTypedStations) {
                               "0101      : 0730   : 0820   : KTX\n"
                               "0111      : 1100   : 1150   : KTX\n"
                               "\n\n\n\n\n");
-    EXPECT_EQ(view->minute, 3);
+    EXPECT_EQ(view->state().minute, 3);
 
     // Typed into the edits, taken over by the next look-up: no line serves the pair.
     QTest::keyClicks(departureEdit(), "xyz");
@@ -144,7 +144,7 @@ TEST_F(MainForm, MessageBoxResetsClassAndHourOnReturn) {
     userSelect(classCombo(), 1);
     userSelect(hourCombo(), 15);
     userSelect(minuteCombo(), 3);
-    EXPECT_EQ(view->hour, 15);
+    EXPECT_EQ(view->state().hour, 15);
     departureEdit()->clear();
     click("조회하기");
     ASSERT_FALSE(messages.empty());
