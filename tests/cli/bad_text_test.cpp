@@ -115,7 +115,7 @@ TEST_F(CliText, OddTextsFindNoLine) {
     const std::vector<OddText> texts = {
         {"trailing blank", "가평 ", "tavimo-cli: no station named '가평 " + nearName},
         {"control characters", "가\x01평\x1B", ""},
-        {"line break", "가평\n", "tavimo-cli: no station named '가평\\x0a" + nearName},
+        {"line break", "가평\n", "tavimo-cli: no station named '가평\\x0A" + nearName},
         {"encoded surrogate", "\xED\xA0\x80", ""},
         {"stray byte", "가평\xFF", "tavimo-cli: no station named '가평\uFFFD" + nearName},
         {"cut sequence", "가평\xEA\xB0",
