@@ -10,6 +10,7 @@
 namespace tavimo {
 
 enum class Combo { TrainClass, Hour, Minute };
+inline constexpr std::size_t kComboCount = 3;
 
 // The class combo's items, in order; position 0 is all classes.
 inline constexpr std::array<std::u16string_view, 5> kTrainClassTexts = {

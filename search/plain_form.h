@@ -45,7 +45,7 @@ class PlainForm : public SearchForm {
 
     std::u16string departureEdit = u"수원";
     std::u16string arrivalEdit = u"대전";
-    std::array<int, 3> selection = {-1, -1, -1};
+    std::array<int, kComboCount> selection = {-1, -1, -1};
     std::vector<std::u16string> list;
     std::vector<ShownMessage> messages;
 
