@@ -25,8 +25,7 @@ inline constexpr std::array<std::u16string_view, kHoursPerDay> kHourTexts = {
     u"00", u"01", u"02", u"03", u"04", u"05", u"06", u"07", u"08", u"09", u"10", u"11",
     u"12", u"13", u"14", u"15", u"16", u"17", u"18", u"19", u"20", u"21", u"22", u"23"};
 
-// The minute combo steps by ten minutes; position p is minute 10 * p.
-inline constexpr int kMinuteStep = 10;
+// The minute combo steps by ten minutes.
 inline constexpr std::array<std::u16string_view, 6> kMinuteTexts = {u"00", u"10", u"20",
                                                                     u"30", u"40", u"50"};
 
