@@ -2,6 +2,7 @@
 
 #include "catalogue/line_station_table.h"
 #include "search/search_form.h"
+#include "timetable/messages.h"
 
 namespace tavimo {
 namespace {
@@ -51,7 +52,7 @@ void resolveLines(SearchForm form) {
     state.upLineMask = masks.up;
     state.downLineMask = masks.down;
     if (masks.up == 0 && masks.down == 0) {
-        form.controls.showMessage(u"열차를 찾을 수 없습니다.", kInfoCaption);
+        form.controls.showMessage(message::kNoLine, kInfoCaption);
     }
 }
 

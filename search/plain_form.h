@@ -21,9 +21,6 @@ struct ShownMessage {
 
 class PlainForm : public FormControls, public SearchState {
   public:
-    // Items in the class, hour and minute combos.
-    static constexpr std::array<int, 3> kItemCounts = {5, 24, 6};
-
     // The engine's operations take the form as it stands.
     operator SearchForm() { return {*this, *this}; }
 
@@ -33,7 +30,7 @@ class PlainForm : public FormControls, public SearchState {
     int selectedPosition(Combo combo) const override { return selection[index(combo)]; }
     // A position outside the combo's items selects nothing, as a combo box does.
     void selectPosition(Combo combo, int position) override {
-        const int count = kItemCounts[index(combo)];
+        const int count = comboItemCount(combo);
         selection[index(combo)] = position >= 0 && position < count ? position : -1;
     }
     void deleteResultLine(int position) override {
@@ -50,7 +47,7 @@ class PlainForm : public FormControls, public SearchState {
 
     std::u16string departureEdit = u"수원";
     std::u16string arrivalEdit = u"대전";
-    std::array<int, 3> selection = {-1, -1, -1};
+    std::array<int, kComboCount> selection = {-1, -1, -1};
     std::vector<std::u16string> list;
     std::vector<ShownMessage> messages;
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "search/train_search.h"
+#include "search/form_items.h"
 #include "timetable/timetable_grid.h"
 
 namespace tavimo {

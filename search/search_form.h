@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "common/message_box.h"
+#include "search/form_items.h"
 #include "search/search_state.h"
 #include "timetable/timetable_file.h"
 
 namespace tavimo {
 
-enum class Combo { TrainClass, Hour, Minute };
 enum class StationEdit { Departure, Arrival };
 
 class FormControls : public MessageBoxOwner {

@@ -9,6 +9,7 @@
 #include "search/line_resolution.h"
 #include "search/run_codes.h"
 #include "search/search_form.h"
+#include "timetable/messages.h"
 #include "timetable/timetable_files.h"
 
 namespace tavimo {
@@ -123,7 +124,7 @@ ScanOutcome scanTimetable(SearchForm form, int line, Direction direction) {
     const std::u16string& arrivalCode = state.arrivalCode;
     const StationRows rows{departureCode, arrivalCode};
     if (!controls.readTimetable(state, line, direction, rows)) {
-        controls.showMessage(u"GetTimeTable() Error", kInfoCaption);
+        controls.showMessage(message::kTimetableNotRead, kInfoCaption);
         return ScanOutcome::EndLookup;
     }
     const std::u16string start = startTimeText(state.hour, state.minute);
@@ -181,9 +182,9 @@ void runSearch(SearchForm form) {
     state.departureName = controls.stationText(StationEdit::Departure);
     state.arrivalName = controls.stationText(StationEdit::Arrival);
     if (state.departureName.empty()) {
-        controls.showMessage(u"출발역이 없습니다.", kInfoCaption);
+        controls.showMessage(message::kNoDeparture, kInfoCaption);
     } else if (state.arrivalName.empty()) {
-        controls.showMessage(u"도착역이 없습니다.", kInfoCaption);
+        controls.showMessage(message::kNoArrival, kInfoCaption);
     }
     readTrainClass(state, controls.selectedPosition(Combo::TrainClass));
     state.hour = controls.selectedPosition(Combo::Hour);
@@ -205,7 +206,7 @@ void runSearch(SearchForm form) {
         for (const ResultSlot& slot : state.resultSlots)
             controls.appendResultLine(resultRowText(slot));
     } else {
-        controls.showMessage(u"열차가 없습니다.", std::nullopt);
+        controls.showMessage(message::kNoTrains, std::nullopt);
     }
 }
 
