@@ -503,13 +503,5 @@ TEST_F(CheckFolder, UsageErrors) {
     }
 }
 
-TEST(CheckSampleSet, TheBundledTimetablesAreClean) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const std::vector<std::string> args = {"check", "--data", TAVIMO_SAMPLE_TIMEDATA};
-    EXPECT_EQ(cli::run(args, out, err), 0) << out.str();
-    EXPECT_EQ(out.str(), "checked 56 of 56 timetable files: 0 errors, 0 warnings\n");
-}
-
 }  // namespace
 }  // namespace tavimo::check

@@ -8,10 +8,12 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "catalogue/line_station_table.h"
+#include "check/check.h"
 #include "common/text.h"
 #include "search/run_codes.h"
 #include "search/train_search.h"
@@ -61,24 +63,6 @@ std::vector<std::u16string> expectedCodes(int line, Direction direction) {
     return codes;
 }
 
-bool isDigits(std::u16string_view cell) {
-    for (char16_t unit : cell) {
-        if (unit < u'0' || unit > u'9')
-            return false;
-    }
-    return cell.size() == 4;
-}
-
-// HHMM of the day, or 3HMM up to 09:59 of the next.
-bool isTime(std::u16string_view cell) {
-    if (!isDigits(cell) || cell[2] > u'5')
-        return false;
-    if (cell[0] == u'3')
-        return true;
-    const int hour = (cell[0] - u'0') * 10 + (cell[1] - u'0');
-    return hour < 24;
-}
-
 int number(std::u16string_view cell) {
     int value = 0;
     for (char16_t unit : cell)
@@ -103,8 +87,18 @@ class SampleFile : public ::testing::TestWithParam<FileCase> {
     int trains = 0;  // columns 1..trains hold trains
 };
 
-// Every stop of the line has its row, in the file's order: a look-up ends at a file that lacks
-// either station's row, so a missing row would hide every later line's trains.
+// The validator finds nothing in the set: every file reads, every stop of its line has a row and
+// every train a known RunCode and valid times in the order it runs.
+TEST(SampleTimetables, TheValidatorFindsNothing) {
+    std::ostringstream out;
+    const check::FolderResult result = check::checkFolder(TAVIMO_SAMPLE_TIMETABLES, out);
+    EXPECT_EQ(result.errors, 0u) << out.str();
+    EXPECT_EQ(result.warnings, 0u) << out.str();
+    EXPECT_EQ(out.str(), "checked 56 of 56 timetable files: 0 errors, 0 warnings\n");
+}
+
+// The rows are exactly the line's stops, in the order the file's trains run them, and nothing
+// after them.
 TEST_P(SampleFile, HasARowForEveryStopOfItsLineInOrder) {
     const std::vector<std::u16string> codes = expectedCodes(GetParam().line, GetParam().direction);
     ASSERT_LE(codes.size(), 98u);
@@ -118,35 +112,18 @@ TEST_P(SampleFile, HasARowForEveryStopOfItsLineInOrder) {
     }
 }
 
-TEST_P(SampleFile, EveryTrainHasAKnownRunCodeANumberAndTimesInOrder) {
+// What the validator leaves to the generator: every file has trains, KTX trains run on the two
+// KTX lines alone, and Down trains have odd numbers, Up trains even ones.
+TEST_P(SampleFile, HasTrainsOfItsLinesClassesAndDirection) {
     const int line = GetParam().line;
     const bool ktxLine = line == 16 || line == 17;
     ASSERT_GT(trains, 0);
-    for (int c = trains + 1; c < kGridColumns; ++c)
-        EXPECT_EQ(grid().text(1, c), kNoStop);
     for (int c = 1; c <= trains; ++c) {
         SCOPED_TRACE("train in column " + std::to_string(c));
         const std::optional<RunCodeInfo> runCode = runCodeLabel(grid().text(0, c));
         ASSERT_TRUE(runCode) << toUtf8(grid().text(0, c));
         EXPECT_EQ(runCode->trainClass == u"KTX", ktxLine);
-
-        const std::u16string_view trainNumber = grid().text(1, c);
-        ASSERT_TRUE(isDigits(trainNumber)) << toUtf8(trainNumber);
-        // Down trains have odd numbers, Up trains even ones.
-        EXPECT_EQ(number(trainNumber) % 2 == 1, GetParam().direction == Direction::Down);
-
-        std::u16string_view previous;
-        int stops = 0;
-        for (int r = 2; r < kGridRows; ++r) {
-            const std::u16string_view cell = grid().text(r, c);
-            if (cell == kNoStop)
-                continue;
-            EXPECT_TRUE(isTime(cell)) << "row " << r << ": " << toUtf8(cell);
-            EXPECT_LE(previous, cell) << "row " << r << ": " << toUtf8(cell);
-            previous = cell;
-            ++stops;
-        }
-        EXPECT_GE(stops, 2);
+        EXPECT_EQ(number(grid().text(1, c)) % 2 == 1, GetParam().direction == Direction::Down);
     }
 }
 

@@ -44,22 +44,18 @@ Files generatedSet() {
     return readFolder(folder.path());
 }
 
-TEST(TimetableGenerator, WritesTheSameBytesEveryTime) {
-    const Files first = generatedSet();
-    const Files second = generatedSet();
-    EXPECT_EQ(first.size(), 56u);
-    for (const TimetableFileId& file : kTimetableFiles) {
-        const std::string name = *timetableFileName(file.line, file.direction);
-        EXPECT_EQ(first.count(name), 1u) << name;
-    }
-    EXPECT_TRUE(first == second);
-}
-
-// The committed set is exactly what the generator writes; after a change of the generator,
-// `cmake --build <dir> --target tavimo_regenerate_timetables` brings it up to date.
+// The committed set is exactly what the generator writes, one file for each of the 56; after a
+// change of the generator, `cmake --build <dir> --target tavimo_regenerate_timetables` brings it
+// up to date. Since the set was written by an earlier build, this also shows that the generator
+// writes the same bytes every time.
 TEST(TimetableGenerator, ReproducesTheShippedSetByteForByte) {
     const Files shipped = readFolder(TAVIMO_SAMPLE_TIMETABLES);
     const Files generated = generatedSet();
+    EXPECT_EQ(generated.size(), 56u);
+    for (const TimetableFileId& file : kTimetableFiles) {
+        const std::string name = *timetableFileName(file.line, file.direction);
+        EXPECT_EQ(generated.count(name), 1u) << name << " is not generated";
+    }
     for (const auto& [name, bytes] : generated) {
         const auto found = shipped.find(name);
         ASSERT_TRUE(found != shipped.end()) << name << " is missing from data/TimeData";
