@@ -9,15 +9,13 @@
 #include "catalogue/line_station_table.h"
 #include "search/line_resolution.h"
 #include "search/train_search.h"
+#include "tests/support/messages.h"
 #include "timetable/timetable_files.h"
 
 namespace tavimo::bench {
 namespace {
 
-class SilentOwner : public MessageBoxOwner {
-  public:
-    void showMessage(std::u16string_view, std::optional<std::u16string_view>) override {}
-};
+using SilentOwner = testing::SilentMessages;
 
 std::string narrow(std::u16string_view code) {
     std::string out;

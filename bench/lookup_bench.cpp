@@ -25,6 +25,7 @@
 #include "common/text.h"
 #include "search/line_resolution.h"
 #include "search/train_search.h"
+#include "tests/support/messages.h"
 #include "timetable/timetable_files.h"
 #include "timetable/timetable_parser.h"
 
@@ -60,10 +61,7 @@ void timed(benchmark::State& state, std::vector<double>& samples, Op&& op) {
     }
 }
 
-class SilentOwner : public MessageBoxOwner {
-  public:
-    void showMessage(std::u16string_view, std::optional<std::u16string_view>) override {}
-};
+using SilentOwner = testing::SilentMessages;
 
 // The floor: the bytes of the files, through the system's plainest calls, into one buffer.
 std::size_t readBytes(const std::vector<std::string>& paths, std::vector<char>& buffer) {

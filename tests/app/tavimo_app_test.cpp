@@ -13,7 +13,7 @@
 
 #include "app/main_frame.h"
 #include "res/resource_ids.h"
-#include "tests/ui/app_fixture.h"
+#include "tests/support/app_fixture.h"
 
 namespace tavimo {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-#include "tests/ui/app_fixture.h"
+#include "tests/support/app_fixture.h"
 
 namespace tavimo {
 namespace {

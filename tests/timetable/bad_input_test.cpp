@@ -55,10 +55,7 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
             state += " " + std::to_string(entry.file_size(error)) + " " +
                      std::to_string(fs::last_write_time(p, error).time_since_epoch().count());
             if (entry.file_size(error) < (1 << 20)) {
-                std::ifstream in(p, std::ios::binary);
-                std::ostringstream bytes;
-                bytes << in.rdbuf();
-                state += " " + bytes.str();
+                state += " " + TempFolder::readFile(p);
             }
         }
         out[fs::relative(p, folder).string()] = state;

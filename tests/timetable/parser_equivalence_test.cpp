@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/message_box.h"
+#include "tests/support/messages.h"
 #include "tests/support/reference_parser.h"
 #include "timetable/timetable_file.h"
 #include "timetable/timetable_files.h"
@@ -305,10 +305,7 @@ TEST(ParserEquivalence, DamagedFullFilesReadLikeTheReference) {
     }
 }
 
-class Silent : public MessageBoxOwner {
-  public:
-    void showMessage(std::u16string_view, std::optional<std::u16string_view>) override {}
-};
+using Silent = testing::SilentMessages;
 
 TEST(ParserEquivalence, EveryBundledFileReadsLikeTheReference) {
     const std::filesystem::path folder = TAVIMO_SAMPLE_TIMEDATA;

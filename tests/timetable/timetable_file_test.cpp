@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "common/text.h"
+#include "tests/support/messages.h"
 #include "tests/support/temp_folder.h"
 
 namespace tavimo {
@@ -13,14 +14,7 @@ namespace {
 
 using testing::TempFolder;
 
-class Messages : public MessageBoxOwner {
-  public:
-    void showMessage(std::u16string_view text,
-                     std::optional<std::u16string_view> caption) override {
-        shown.push_back(toUtf8(caption.value_or(kApplicationTitle)) + ": " + toUtf8(text));
-    }
-    std::vector<std::string> shown;
-};
+using Messages = testing::RecordedMessages;
 
 TEST(TimetableFileNames, EveryLineWithFilesAndNoOther) {
     EXPECT_EQ(timetableFileName(0, Direction::Up), "UpData_00.txt");

@@ -21,12 +21,8 @@ using Files = std::map<std::string, std::string>;  // name to bytes
 
 Files readFolder(const std::filesystem::path& folder) {
     Files files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        files[entry.path().filename().string()] = bytes.str();
-    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files[entry.path().filename().string()] = TempFolder::readFile(entry.path());
     return files;
 }
 

@@ -7,7 +7,7 @@
 #include <QClipboard>
 #include <QTest>
 
-#include "tests/ui/app_fixture.h"
+#include "tests/support/app_fixture.h"
 
 namespace tavimo {
 namespace {

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "catalogue/station_index.h"
-#include "tests/ui/app_fixture.h"
+#include "tests/support/app_fixture.h"
 
 namespace tavimo {
 namespace {

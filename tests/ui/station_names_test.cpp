@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <QTest>
 
-#include "tests/ui/app_fixture.h"
+#include "tests/support/app_fixture.h"
 #include "win/platform.h"
 
 namespace tavimo {

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "res/resource_ids.h"
-#include "tests/ui/app_fixture.h"
+#include "tests/support/app_fixture.h"
 
 namespace tavimo {
 namespace {

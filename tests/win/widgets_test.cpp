@@ -10,7 +10,7 @@
 #include <QWidget>
 
 #include "res/resources.h"
-#include "tests/ui/app_fixture.h"
+#include "tests/support/app_fixture.h"
 
 namespace tavimo::win {
 namespace {

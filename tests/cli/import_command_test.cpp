@@ -58,14 +58,10 @@ class ImportCommand : public ::testing::Test {
         write(feed_ / name, bytes);
     }
     static void write(const std::filesystem::path& path, std::string_view bytes) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << bytes;
+        TempFolder::writeFile(path, bytes);
     }
     static std::string read(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
+        return TempFolder::readFile(path);
     }
     Result run(std::vector<std::string> args) {
         args.insert(args.begin(), "import-gtfs");
