@@ -196,11 +196,15 @@ std::string_view kindTitle(Kind kind) {
     return "other";
 }
 
+namespace {
+
 // A train's stop: its place along the line and its row in the file.
 struct RouteStop {
     std::uint32_t place;
     int row;
 };
+
+}  // namespace
 
 struct TimetableChecker::State {
     State(int lineNumber, Direction dir) : line(lineNumber), direction(dir) {
