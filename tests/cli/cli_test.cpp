@@ -9,23 +9,15 @@
 #include <vector>
 
 #include "cli/output.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/timetable_text.h"
 
 namespace tavimo {
 namespace {
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Outcome runCli(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = cli::run(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using Outcome = testing::CliOutcome;
+using testing::runCli;
 
 class CliLookup : public ::testing::Test {
   protected:

@@ -15,6 +15,7 @@
 #include "cli/cli.h"
 #include "gtfs/feed_source.h"
 #include "gtfs/set_writer.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/zip_writer.h"
 
@@ -33,11 +34,7 @@ constexpr std::string_view kStopTimes =
     "trip_id,stop_sequence,stop_id,arrival_time,departure_time\n"
     "k,1,A,,06:00:00\nk,2,C,06:05:00,06:05:00\nk,3,B,06:10:00,\n";
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Result = testing::CliOutcome;
 
 class ImportCommand : public ::testing::Test {
   protected:
@@ -65,9 +62,7 @@ class ImportCommand : public ::testing::Test {
     }
     Result run(std::vector<std::string> args) {
         args.insert(args.begin(), "import-gtfs");
-        std::ostringstream out, err;
-        const int status = cli::run(args, out, err);
-        return {status, out.str(), err.str()};
+        return testing::runCli(args);
     }
     // Everything in the work folder but the feed, one name a line.
     std::string entries() const {
