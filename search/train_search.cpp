@@ -244,6 +244,7 @@ void runSearch(SearchForm& form) {
     form.departureCode = form.departureName;
     form.arrivalCode = form.arrivalName;
     namesToCodes(form.departureCode, form.arrivalCode);
+    const HeldFolder folder(form.timetableFile, form.timetableFolder);
     for (int n = 0; n < 32; ++n) {
         const std::uint32_t bit = std::uint32_t{1} << n;
         if ((form.upLineMask & bit) != 0 &&

@@ -47,7 +47,9 @@ bool openTimetableFile(TimetableFile& file, const std::filesystem::path& folder,
                              kInfoCaption);
         return false;
     }
-    const OpenedFile opened = openRegularFile(folder / *name);
+    const int held = file.heldFolder(folder);
+    const OpenedFile opened =
+        held >= 0 ? openRegularFileAt(held, name->c_str()) : openRegularFile(folder / *name);
     if (opened.outcome == OpenOutcome::Opened)
         file.reset(opened.descriptor);
     return true;
@@ -57,6 +59,20 @@ void TimetableFile::reset(int descriptor) {
     if (descriptor_ >= 0)
         ::close(descriptor_);
     descriptor_ = descriptor;
+}
+
+void TimetableFile::holdFolder(const std::filesystem::path& folder) {
+    releaseFolder();
+    folder_ = openFolder(folder);
+    if (folder_ >= 0)
+        folderPath_ = folder;
+}
+
+void TimetableFile::releaseFolder() {
+    if (folder_ >= 0)
+        ::close(folder_);
+    folder_ = -1;
+    folderPath_.clear();
 }
 
 namespace {
