@@ -87,20 +87,28 @@ TEST(SampleFeedImport, WritesEveryTripIntoASetThatChecksClean) {
 }
 
 constexpr int kShards = 16;
+#ifdef TAVIMO_SANITIZED_BUILD
+constexpr int kArrivalStep = 4;
+constexpr int kHourStep = 12;
+#else
+constexpr int kArrivalStep = 1;
+constexpr int kHourStep = 1;
+#endif
 
 // Every pair of stations that some line serves, at every hour of the day; the departure
-// stations are dealt out over the shards so that the pairs run side by side.
+// stations are dealt out over the shards so that the pairs run side by side. (Under the
+// sanitizers, a sample of the arrivals and hours.)
 TEST_P(SampleFeed, AnswersEveryLookUpLikeTheCommittedSet) {
     ASSERT_EQ(status_, 0) << report_;
     const std::filesystem::path committed = TAVIMO_SAMPLE_TIMEDATA;
     for (int a = GetParam(); a < gtfs::stationCount(); a += kShards) {
-        for (int b = 0; b < gtfs::stationCount(); ++b) {
+        for (int b = a % kArrivalStep; b < gtfs::stationCount(); b += kArrivalStep) {
             const std::u16string_view from = gtfs::stationName(a);
             const std::u16string_view to = gtfs::stationName(b);
             const LineMasks masks = findLines(from, to);
             if (masks.up == 0 && masks.down == 0)
                 continue;
-            for (int hour = 0; hour < 24; ++hour) {
+            for (int hour = 0; hour < 24; hour += kHourStep) {
                 const Answer expected = lookUp(committed, from, to, hour);
                 const Answer answer = lookUp(imported(), from, to, hour);
                 ASSERT_EQ(answer, expected)
