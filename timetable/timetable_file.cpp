@@ -97,15 +97,11 @@ bool readPieces(int descriptor, std::array<char, 64 * 1024>& buffer, Take&& take
 bool readTimetableFile(TimetableFile& file, TimetableGrid& grid, MessageBoxOwner& messages,
                        const StationRows* only) {
     if (!file.isOpen()) {
-        grid.fill(kEmptyCell);
+        grid.clear();
         messages.showMessage(u"Read Data File Error", std::nullopt);
         return false;
     }
-    // Every cell the file does not fill becomes "9999" when the parser finishes, so the grid
-    // ends as if it had been reset first, without writing each filled cell twice.
-    TimetableParser parser(grid, UnfilledCells::NoStop);
-    if (only != nullptr)
-        parser.keepOnlyStationRows(only->departure, only->arrival);
+    TimetableParser parser(grid, only);
     std::array<char, 64 * 1024> buffer;
     const bool failed = !readPieces(file.descriptor(), buffer, [&parser](std::string_view piece) {
         return parser.feed(piece);
@@ -114,7 +110,7 @@ bool readTimetableFile(TimetableFile& file, TimetableGrid& grid, MessageBoxOwner
     file.reset();
     if (failed) {
         // An error part-way through: what was read is not the file, so none of it is kept.
-        grid.fill(kEmptyCell);
+        grid.clear();
         messages.showMessage(u"Read Data File Error", std::nullopt);
         return false;
     }

@@ -10,6 +10,7 @@
 
 #include "app/message_box.h"
 #include "timetable/timetable_grid.h"
+#include "timetable/timetable_parser.h"
 
 namespace tavimo {
 
@@ -92,12 +93,6 @@ class HeldFolder {
 // could fail or wait for ever.
 bool openTimetableFile(TimetableFile& file, const std::filesystem::path& folder, int line,
                        Direction direction, MessageBoxOwner& messages);
-
-// The two station codes a look-up reads the rows of.
-struct StationRows {
-    std::u16string_view departure;
-    std::u16string_view arrival;
-};
 
 // Fills `grid` from `file` and closes it. Returns false, after its message, when no file is
 // open; the grid is then all "9999". Given `only`, the station rows of other codes are read for

@@ -62,16 +62,18 @@ inline void TimetableParser::append(char16_t ch) {
 // Cells past the grid's last row or column are dropped.
 inline void TimetableParser::store(const Cell& cell) {
     if (row_ < kGridRows && column_ < kGridColumns)
-        grid_.row(row_)[column_] = cell;
+        grid_.set(row_, column_, cell);
     if (selective_ && column_ == 0 && row_ >= 2 && !keeps(cell))
         skipRow_ = true;
     if (column_ < kGridColumns)
         ++column_;
 }
 
-void TimetableParser::keepOnlyStationRows(std::u16string_view first, std::u16string_view second) {
+TimetableParser::TimetableParser(TimetableGrid& grid, const StationRows* only) : grid_(grid) {
+    if (only == nullptr)
+        return;
     selective_ = true;
-    const std::array<std::u16string_view, 2> codes = {first, second};
+    const std::array<std::u16string_view, 2> codes = {only->departure, only->arrival};
     for (std::size_t k = 0; k < codes.size(); ++k) {
         keptValid_[k] = codes[k].size() == 4;
         if (keptValid_[k]) {
@@ -123,8 +125,11 @@ std::size_t TimetableParser::skipRows(const char* p, std::size_t i, std::size_t 
         wide = (wide | wide << 8) & 0x00FF00FF00FF00FFu;
         if ((keptValid_[0] && wide == keptWords_[0]) || (keptValid_[1] && wide == keptWords_[1]))
             break;
-        if (row < kGridRows)
-            std::memcpy(&grid_.row(row)[0], &wide, sizeof wide);
+        if (row < kGridRows) {
+            Cell code;
+            std::memcpy(&code, &wide, sizeof code);
+            grid_.set(row, 0, code);
+        }
         afterCharacter = true;
         const std::size_t from = i + 4;
         if (equals < from) {
@@ -238,7 +243,7 @@ std::size_t TimetableParser::commonFields(const char* p, std::size_t i, std::siz
     }
     if (row_ >= kGridRows)
         return i;
-    Cell* const row = grid_.row(row_);
+    const int row = row_;
     int column = column_;
     bool afterCharacter = afterCharacter_;
     while (column < kGridColumns && n - i >= 8) {
@@ -252,12 +257,14 @@ std::size_t TimetableParser::commonFields(const char* p, std::size_t i, std::siz
             std::uint64_t wide = word & 0xFFFFFFFFu;
             wide = (wide | wide << 16) & 0x0000FFFF0000FFFFu;
             wide = (wide | wide << 8) & 0x00FF00FF00FF00FFu;
-            std::memcpy(&row[column], &wide, sizeof wide);
+            Cell cell;
+            std::memcpy(&cell, &wide, sizeof cell);
+            grid_.set(row, column, cell);
             ++column;
             afterCharacter = false;
             i += 5;
         } else if ((word & 0xFFu) == '\t' && !afterCharacter) {
-            row[column] = kEmptyCell;
+            grid_.set(row, column, kEmptyCell);
             ++column;
             i += 1;
         } else {
@@ -334,49 +341,17 @@ bool TimetableParser::finish() {
         finished_ = true;
         if (row_ < kGridRows)
             widths_[static_cast<std::size_t>(row_)] = static_cast<std::uint8_t>(column_);
-        if (unfilled_ == UnfilledCells::NoStop) {
-            fillUnfilled();
-        } else {
-            for (int r = 0; r <= row_ && r < kGridRows; ++r) {
-                auto& extent = grid_.extents_[static_cast<std::size_t>(r)];
-                extent = std::max(extent, widths_[static_cast<std::size_t>(r)]);
-            }
-        }
+        // Each row's cells from its width on become "9999", up to where the grid already
+        // holds only "9999"; so a reading after a reading resets only what the earlier one
+        // filled.
+        for (int r = 0; r < kGridRows; ++r)
+            grid_.clearFrom(r, r <= row_ ? widths_[static_cast<std::size_t>(r)] : 0);
     }
     return done_;
 }
 
-// Each row's cells from its width on become "9999", up to where the grid already holds only
-// "9999"; so a reading after a reading resets only what the earlier one filled.
-void TimetableParser::fillUnfilled() {
-    std::uint64_t noStop;
-    std::memcpy(&noStop, &kEmptyCell, sizeof noStop);
-    for (int r = 0; r < kGridRows; ++r) {
-        const auto k = static_cast<std::size_t>(r);
-        const int from = r <= row_ ? widths_[k] : 0;
-        Cell* const cells = grid_.row(r);
-        for (int c = from; c < grid_.extents_[k]; ++c)
-            std::memcpy(&cells[c], &noStop, sizeof noStop);
-        grid_.extents_[k] = static_cast<std::uint8_t>(from);
-    }
-}
-
-bool parseTimetable(std::string_view bytes, TimetableGrid& grid) {
-    TimetableParser parser(grid);
-    parser.feed(bytes);
-    return parser.finish();
-}
-
-bool readTimetable(std::string_view bytes, TimetableGrid& grid) {
-    TimetableParser parser(grid, UnfilledCells::NoStop);
-    parser.feed(bytes);
-    return parser.finish();
-}
-
-bool readStationRows(std::string_view bytes, TimetableGrid& grid, std::u16string_view first,
-                     std::u16string_view second) {
-    TimetableParser parser(grid, UnfilledCells::NoStop);
-    parser.keepOnlyStationRows(first, second);
+bool readTimetable(std::string_view bytes, TimetableGrid& grid, const StationRows* only) {
+    TimetableParser parser(grid, only);
     parser.feed(bytes);
     return parser.finish();
 }
