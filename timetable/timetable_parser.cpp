@@ -5,6 +5,7 @@
 #include <cstring>
 #include <type_traits>
 
+
 namespace tavimo {
 
 // One character of the file, after the text-mode translation of CR LF into LF.
@@ -99,6 +100,15 @@ constexpr std::array<std::uint8_t, 256> kNotInCode = [] {
     return table;
 }();
 
+// Where the first "/" or "=" from `from` on stands, or `n` for none: a row's end or the data's.
+// The "=" is looked for only in the row the "/" ends, while its bytes are at hand.
+std::size_t slashOrEquals(const char* p, std::size_t from, std::size_t n) {
+    const auto* slash = static_cast<const char*>(std::memchr(p + from, '/', n - from));
+    const std::size_t end = slash != nullptr ? static_cast<std::size_t>(slash - p) : n;
+    const auto* equals = static_cast<const char*>(std::memchr(p + from, '=', end - from));
+    return equals != nullptr ? static_cast<std::size_t>(equals - p) : end;
+}
+
 }  // namespace
 
 // Station rows of other codes, one after another with the state in registers: a code of four
@@ -113,7 +123,6 @@ std::size_t TimetableParser::skipRows(const char* p, std::size_t i, std::size_t 
     }
     int row = row_;
     bool afterCharacter = afterCharacter_;
-    std::size_t equals = equals_;
     while (n - i >= 4) {
         const auto* b = reinterpret_cast<const unsigned char*>(p + i);
         if ((kNotInCode[b[0]] | kNotInCode[b[1]] | kNotInCode[b[2]] | kNotInCode[b[3]]) != 0)
@@ -132,26 +141,20 @@ std::size_t TimetableParser::skipRows(const char* p, std::size_t i, std::size_t 
         }
         afterCharacter = true;
         const std::size_t from = i + 4;
-        if (equals < from) {
-            const auto* found = static_cast<const char*>(std::memchr(p + from, '=', n - from));
-            equals = found != nullptr ? static_cast<std::size_t>(found - p) : n;
-        }
-        const auto* slash = static_cast<const char*>(std::memchr(p + from, '/', equals - from));
-        if (slash == nullptr) {
+        const std::size_t end = slashOrEquals(p, from, n);
+        if (end == n || p[end] == '=') {
             // The data end in this row, or the piece does: the row goes on being skipped.
             row_ = row;
             column_ = 1;
             skipRow_ = true;
-            equals_ = equals;
-            if (equals < n) {
+            if (end < n) {
                 done_ = true;
                 afterCharacter_ = afterCharacter;
-                return equals + 1;
+                return end + 1;
             }
             afterCharacter_ = n > from ? p[n - 1] != '\t' : afterCharacter;
             return n;
         }
-        const auto end = static_cast<std::size_t>(slash - p);
         if (end > from)
             afterCharacter = p[end - 1] != '\t';
         if (row < kGridRows) {
@@ -172,7 +175,6 @@ std::size_t TimetableParser::skipRows(const char* p, std::size_t i, std::size_t 
     column_ = 0;
     length_ = 0;
     afterCharacter_ = afterCharacter;
-    equals_ = equals;
     return i;
 }
 
@@ -198,16 +200,11 @@ std::size_t TimetableParser::stationCode(const char* p, std::size_t i, std::size
 // which ends the data. The last character before the "/" decides what afterCharacter holds
 // there: a tab leaves it clear, anything else sets it, a carriage return included.
 std::size_t TimetableParser::skipToRowEnd(const char* p, std::size_t i, std::size_t n) {
-    if (equals_ < i) {
-        const auto* equals = static_cast<const char*>(std::memchr(p + i, '=', n - i));
-        equals_ = equals != nullptr ? static_cast<std::size_t>(equals - p) : n;
-    }
-    const auto* slash = static_cast<const char*>(std::memchr(p + i, '/', equals_ - i));
-    if (slash == nullptr && equals_ < n) {
+    const std::size_t end = slashOrEquals(p, i, n);
+    if (end < n && p[end] == '=') {
         done_ = true;
-        return equals_ + 1;
+        return end + 1;
     }
-    const std::size_t end = slash != nullptr ? static_cast<std::size_t>(slash - p) : n;
     if (end > i)
         afterCharacter_ = p[end - 1] != '\t';
     return end;
@@ -288,11 +285,6 @@ bool TimetableParser::feed(std::string_view bytes) {
         } else {
             character(u'\r');
         }
-    }
-    equals_ = 0;
-    if (selective_) {
-        const auto* equals = static_cast<const char*>(std::memchr(p, '=', n));
-        equals_ = equals != nullptr ? static_cast<std::size_t>(equals - p) : n;
     }
     while (!done_ && i < n) {
         if (selective_ && row_ >= 2 && column_ == 0 && length_ == 0 && !skipNext_ && !skipRow_) {

@@ -63,9 +63,6 @@ class TimetableParser {
     // can equal no code and is never kept.
     std::array<std::uint64_t, 2> keptWords_ = {};
     std::array<bool, 2> keptValid_ = {};
-    // Where the next "=" of the current piece is (the piece's size for none). An "=" the
-    // reading passed without ending was discarded after a "/", and the next one is looked for.
-    std::size_t equals_ = 0;
     // Cells are stored left to right along a row, so each row's filled cells are the columns
     // before its width.
     std::array<std::uint8_t, kGridRows> widths_ = {};
