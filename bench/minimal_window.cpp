@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "search/form_items.h"
 #include "win/first_paint.h"
 
 int main(int argc, char** argv) {
@@ -18,16 +19,15 @@ int main(int argc, char** argv) {
     QWidget form;
     form.setWindowTitle(QStringLiteral("Tavimo"));
     auto* layout = new QGridLayout(&form);
-    auto* classes = new QComboBox;
-    classes->addItems({QStringLiteral("전체 (ABCD:금토일월)"), QStringLiteral("KTX"),
-                       QStringLiteral("새마을"), QStringLiteral("무궁화"),
-                       QStringLiteral("통일호")});
-    auto* hours = new QComboBox;
-    for (int h = 0; h < 24; ++h)
-        hours->addItem(QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')));
-    auto* minutes = new QComboBox;
-    for (int m = 0; m < 60; m += 10)
-        minutes->addItem(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')));
+    const auto comboOf = [](tavimo::Combo which) {
+        auto* combo = new QComboBox;
+        for (const std::u16string_view item : tavimo::comboItems(which))
+            combo->addItem(QString::fromUtf16(item.data(), static_cast<qsizetype>(item.size())));
+        return combo;
+    };
+    auto* classes = comboOf(tavimo::Combo::TrainClass);
+    auto* hours = comboOf(tavimo::Combo::Hour);
+    auto* minutes = comboOf(tavimo::Combo::Minute);
     layout->addWidget(new QLabel(QStringLiteral("열차선택 :")), 0, 0);
     layout->addWidget(classes, 0, 1, 1, 3);
     layout->addWidget(new QLabel(QStringLiteral("출발시간 :")), 1, 0);

@@ -994,11 +994,14 @@ static_assert(std::size(kRows) == kLineStationRowCount);
 
 }  // namespace
 
-std::span<const LineStationRow> lineStationTable() { return kRows; }
+std::span<const LineStationRow> lineStationTable() {
+    return kRows;
+}
 
 std::u16string_view lineName(int line) {
     for (const LineStationRow& row : kRows) {
-        if (row.line == line && isHeaderRow(row)) return row.stationName;
+        if (row.line == line && isHeaderRow(row))
+            return row.stationName;
     }
     return {};
 }

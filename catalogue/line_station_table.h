@@ -21,7 +21,9 @@ inline constexpr std::uint32_t kHeaderPosition = 100;
 
 std::span<const LineStationRow> lineStationTable();
 
-inline bool isHeaderRow(const LineStationRow& row) { return row.position >= kHeaderPosition; }
+inline bool isHeaderRow(const LineStationRow& row) {
+    return row.position >= kHeaderPosition;
+}
 
 // The header name of line n ("경부선"), or empty when the table has no such line.
 std::u16string_view lineName(int line);

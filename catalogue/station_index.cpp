@@ -11,7 +11,7 @@ namespace tavimo {
 namespace {
 
 constexpr StationEntry kEntries[] = {
-    // 가 (picker list 1010, 59 entries)
+    // 가 (59 entries)
     {u"가야", u"0476"},
     {u"가좌", u"0386"},
     {u"가천", u"0735"},
@@ -71,7 +71,7 @@ constexpr StationEntry kEntries[] = {
     {u"김유정", u"0246"},
     {u"김제", u"0031"},
     {u"김천", u"0012"},
-    // 나 (picker list 1011, 17 entries)
+    // 나 (17 entries)
     {u"나전", u"0201"},
     {u"나주", u"0037"},
     {u"나한정", u"0164"},
@@ -89,7 +89,7 @@ constexpr StationEntry kEntries[] = {
     {u"능곡", u"0391"},
     {u"능내", u"0321"},
     {u"능주", u"0132"},
-    // 다 (picker list 1012, 36 entries)
+    // 다 (36 entries)
     {u"단성", u"0176"},
     {u"단양", u"0096"},
     {u"단촌", u"0180"},
@@ -126,9 +126,9 @@ constexpr StationEntry kEntries[] = {
     {u"동화", u"0173"},
     {u"두원", u"0426"},
     {u"득량", u"0205"},
-    // 라 (picker list 1013, 1 entries)
-    {u"없음", u"0000"},
-    // 마 (picker list 1014, 21 entries)
+    // 라 (no station)
+    kNoStationEntry,
+    // 마 (21 entries)
     {u"마산", u"0059"},
     {u"마석", u"0147"},
     {u"만성", u"0228"},
@@ -150,7 +150,7 @@ constexpr StationEntry kEntries[] = {
     {u"물금", u"0224"},
     {u"미평", u"0244"},
     {u"밀양", u"0017"},
-    // 바 (picker list 1015, 28 entries)
+    // 바 (28 entries)
     {u"반성", u"0062"},
     {u"반야월", u"0471"},
     {u"배방", u"0280"},
@@ -179,7 +179,7 @@ constexpr StationEntry kEntries[] = {
     {u"북천", u"0064"},
     {u"분천", u"0166"},
     {u"불국사", u"0185"},
-    // 사 (picker list 1016, 61 entries)
+    // 사 (61 entries)
     {u"사릉", u"0255"},
     {u"사방", u"0193"},
     {u"사북", u"0121"},
@@ -241,7 +241,7 @@ constexpr StationEntry kEntries[] = {
     {u"신태인", u"0032"},
     {u"심천", u"0245"},
     {u"쌍용", u"0116"},
-    // 아 (picker list 1017, 78 entries)
+    // 아 (78 entries)
     {u"아우라지", u"0202"},
     {u"아포", u"0311"},
     {u"안강", u"0192"},
@@ -320,7 +320,7 @@ constexpr StationEntry kEntries[] = {
     {u"임포", u"0338"},
     {u"입석리", u"0194"},
     {u"입실", u"0212"},
-    // 자 (picker list 1018, 36 entries)
+    // 자 (36 entries)
     {u"장락", u"0446"},
     {u"장성", u"0035"},
     {u"장항", u"0504"},
@@ -357,7 +357,7 @@ constexpr StationEntry kEntries[] = {
     {u"진주", u"0063"},
     {u"진주수목원", u"0278"},
     {u"진해", u"0140"},
-    // 차 (picker list 1019, 20 entries)
+    // 차 (20 entries)
     {u"천안", u"0005"},
     {u"천안아산", u"0502"},
     {u"천원", u"0354"},
@@ -378,15 +378,15 @@ constexpr StationEntry kEntries[] = {
     {u"춘장대", u"0271"},
     {u"춘천", u"0153"},
     {u"충주", u"0073"},
-    // 카 (picker list 1020, 1 entries)
-    {u"없음", u"0000"},
-    // 타 (picker list 1021, 5 entries)
+    // 카 (no station)
+    kNoStationEntry,
+    // 타 (5 entries)
     {u"탑리", u"0102"},
     {u"태백", u"0123"},
     {u"통리", u"0110"},
     {u"통해", u"0469"},
     {u"퇴계원", u"0146"},
-    // 파 (picker list 1022, 9 entries)
+    // 파 (9 entries)
     {u"판교", u"0085"},
     {u"판대", u"0250"},
     {u"팔당", u"0320"},
@@ -396,7 +396,7 @@ constexpr StationEntry kEntries[] = {
     {u"평택", u"0004"},
     {u"포항", u"0058"},
     {u"풍기", u"0097"},
-    // 하 (picker list 1023, 31 entries)
+    // 하 (31 entries)
     {u"하동", u"0065"},
     {u"하양", u"0238"},
     {u"학성", u"0282"},
@@ -431,14 +431,16 @@ constexpr StationEntry kEntries[] = {
 };
 static_assert(std::size(kEntries) == kStationIndexSize);
 
-constexpr std::array<std::size_t, kStationGroupCount> kGroupSizes = {59, 17, 36, 1,  21, 28, 61,
+constexpr std::array<std::size_t, kStationGroupCount> kGroupSizes = {59, 17, 36, 1, 21, 28, 61,
                                                                      78, 36, 20, 1, 5,  9,  31};
 constexpr std::array<std::u16string_view, kStationGroupCount> kGroupNames = {
-    u"가", u"나", u"다", u"라", u"마", u"바", u"사", u"아", u"자", u"차", u"카", u"타", u"파", u"하"};
+    u"가", u"나", u"다", u"라", u"마", u"바", u"사",
+    u"아", u"자", u"차", u"카", u"타", u"파", u"하"};
 
 constexpr std::array<std::size_t, kStationGroupCount + 1> groupStarts() {
     std::array<std::size_t, kStationGroupCount + 1> starts{};
-    for (std::size_t k = 0; k < kStationGroupCount; ++k) starts[k + 1] = starts[k] + kGroupSizes[k];
+    for (std::size_t k = 0; k < kStationGroupCount; ++k)
+        starts[k + 1] = starts[k] + kGroupSizes[k];
     return starts;
 }
 constexpr auto kGroupStarts = groupStarts();
@@ -447,8 +449,15 @@ static_assert(kGroupStarts[kStationGroupCount] == kStationIndexSize);
 }  // namespace
 
 std::span<const StationEntry> stationGroup(std::size_t k) {
-    if (k >= kStationGroupCount) return {};
+    if (k >= kStationGroupCount)
+        return {};
     return std::span<const StationEntry>(kEntries).subspan(kGroupStarts[k], kGroupSizes[k]);
+}
+
+bool stationGroupIsEmpty(std::size_t k) {
+    const std::span<const StationEntry> group = stationGroup(k);
+    return group.size() == 1 && group[0].stationName == kNoStationEntry.stationName &&
+           group[0].stationCode == kNoStationEntry.stationCode;
 }
 
 std::u16string_view stationGroupName(std::size_t k) {

@@ -14,18 +14,20 @@
 #include "cli/import_command.h"
 #include "cli/output.h"
 #include "cli/stations.h"
+#include "search/form_items.h"
 #include "search/hour_paging.h"
 #include "search/line_resolution.h"
 #include "search/plain_form.h"
 #include "search/search_form.h"
 #include "search/train_search.h"
 #include "tavimo_version.h"
+#include "timetable/messages.h"
 #include "timetable/regular_file.h"
 
 namespace tavimo::cli {
 namespace {
 
-constexpr std::string_view kUsage =
+constexpr std::string_view kUsageHead =
     "Usage:\n"
     "  tavimo-cli lookup --from NAME --to NAME [--class CLASS] [--at HH:MM] [--data DIR]\n"
     "                    [--then next|prev]... [--json]\n"
@@ -44,9 +46,9 @@ constexpr std::string_view kUsage =
     "stations lists the station names a look-up knows, with code and lines; QUERY is a part\n"
     "         of the name or its initial consonants (대구, ㄷㄷㄱ).\n"
     "import-gtfs  writes a GTFS feed (a .zip or a folder) as the timetable folder DIR.\n"
-    "\n"
-    "  --class CLASS  0..4, or 전체, KTX, 새마을, 무궁화, 통일호 (default 전체)\n"
-    "  --at HH:MM     HH 00..23, MM one of 00 10 20 30 40 50 (default: this hour, :00)\n"
+    "\n";
+// The --class and --at lines stand between, formed from the combos' items.
+constexpr std::string_view kUsageTail =
     "  --data DIR     the timetable folder, holding UpData_NN.txt and DownData_NN.txt\n"
     "                 (default: TimeData beside the executable)\n"
     "  --json         one JSON object with the list, the messages and the trains\n"
@@ -61,6 +63,36 @@ constexpr std::string_view kUsage =
 struct UsageError {
     std::string message;
 };
+
+// "0..4": the class combo's positions.
+std::string classPositions() {
+    return "0.." + std::to_string(comboItemCount(Combo::TrainClass) - 1);
+}
+
+// "전체, KTX, 새마을, 무궁화" and the last class after `lastSeparator`.
+std::string classNames(std::string_view lastSeparator) {
+    std::string out = toUtf8(kAllClassesWord);
+    for (std::size_t i = 1; i < kTrainClassTexts.size(); ++i) {
+        out += i + 1 == kTrainClassTexts.size() ? lastSeparator : ", ";
+        out += toUtf8(kTrainClassTexts[i]);
+    }
+    return out;
+}
+
+// "HH 00..23, MM one of 00 10 20 30 40 50"
+std::string timeChoices() {
+    std::string out =
+        "HH " + toUtf8(kHourTexts.front()) + ".." + toUtf8(kHourTexts.back()) + ", MM one of";
+    for (const std::u16string_view minute : kMinuteTexts)
+        out += " " + toUtf8(minute);
+    return out;
+}
+
+std::string usage() {
+    return std::string(kUsageHead) + "  --class CLASS  " + classPositions() + ", or " +
+           classNames(", ") + " (default " + toUtf8(kAllClassesWord) + ")\n" + "  --at HH:MM     " +
+           timeChoices() + " (default: this hour, :00)\n" + std::string(kUsageTail);
+}
 
 // The windowless form, with every message box printed as it is shown.
 class ConsoleForm final : public PlainForm {
@@ -88,30 +120,26 @@ struct LookupOptions {
 };
 
 int parseClass(const std::string& text) {
-    if (text.size() == 1 && text[0] >= '0' && text[0] <= '4')
+    if (text.size() == 1 && text[0] >= '0' && text[0] - '0' < comboItemCount(Combo::TrainClass))
         return text[0] - '0';
     const std::u16string wanted = fromUtf8(text);
-    if (wanted == u"전체")
+    if (wanted == kAllClassesWord)
         return 0;
-    for (std::size_t i = 0; i < kTrainClassTexts.size(); ++i) {
-        if (wanted == kTrainClassTexts[i])
-            return static_cast<int>(i);
-    }
-    throw UsageError{"unknown train class '" + text +
-                     "' (use 0..4, 전체, KTX, 새마을, 무궁화 or 통일호)"};
+    if (const int position = comboPosition(Combo::TrainClass, wanted); position >= 0)
+        return position;
+    throw UsageError{"unknown train class '" + text + "' (use " + classPositions() + ", " +
+                     classNames(" or ") + ")"};
 }
 
+// HH:MM with HH an item of the hour combo and MM one of the minute combo; gives the two
+// positions.
 std::pair<int, int> parseTime(const std::string& text) {
-    auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    const bool shaped = text.size() == 5 && digit(text[0]) && digit(text[1]) && text[2] == ':' &&
-                        digit(text[3]) && digit(text[4]);
-    const int hour = shaped ? (text[0] - '0') * 10 + (text[1] - '0') : -1;
-    const int minute = shaped ? (text[3] - '0') * 10 + (text[4] - '0') : -1;
-    if (!shaped || hour > 23 || minute % 10 != 0 || minute > 50) {
-        throw UsageError{"bad time '" + text +
-                         "' (use HH:MM, HH 00..23, MM one of 00 10 20 30 40 50)"};
-    }
-    return {hour, minute / 10};
+    const bool shaped = text.size() == 5 && text[2] == ':';
+    const int hour = shaped ? comboPosition(Combo::Hour, fromUtf8(text.substr(0, 2))) : -1;
+    const int minute = shaped ? comboPosition(Combo::Minute, fromUtf8(text.substr(3, 2))) : -1;
+    if (hour < 0 || minute < 0)
+        throw UsageError{"bad time '" + text + "' (use HH:MM, " + timeChoices() + ")"};
+    return {hour, minute};
 }
 
 int currentLocalHour() {
@@ -212,6 +240,9 @@ std::string lookupJson(const ConsoleForm& form) {
     out += "], \"trains\": [";
     // The departure is the cell as stored (an after-midnight time starts with 3); the shown
     // arrival has lost that mark, but a journey is shorter than a day.
+    constexpr int kMinutesPerHour = 60;
+    constexpr int kMinutesPerDay = kHoursPerDay * kMinutesPerHour;
+    constexpr int kAfterMidnight = 30;  // a 3HMM cell's hours read as 30 + H
     auto minutesOfDay = [](std::u16string_view cell) {
         if (cell.size() != 4 || std::any_of(cell.begin(), cell.end(),
                                             [](char16_t c) { return c < u'0' || c > u'9'; })) {
@@ -219,7 +250,8 @@ std::string lookupJson(const ConsoleForm& form) {
         }
         const int hours = (cell[0] - u'0') * 10 + (cell[1] - u'0');
         const int minutes = (cell[2] - u'0') * 10 + (cell[3] - u'0');
-        return (cell[0] == u'3' ? hours - 30 + 24 : hours) * 60 + minutes;
+        return (cell[0] == u'3' ? hours - kAfterMidnight + kHoursPerDay : hours) * kMinutesPerHour +
+               minutes;
     };
     bool first = true;
     for (const ResultSlot& slot : form.resultSlots) {
@@ -245,7 +277,7 @@ std::string lookupJson(const ConsoleForm& form) {
         int arrives = minutesOfDay(row.substr(21, 4));
         if (departs >= 0 && arrives >= 0) {
             while (arrives < departs)
-                arrives += 24 * 60;
+                arrives += kMinutesPerDay;
             out += std::to_string(arrives - departs);
         } else {
             out += "null";
@@ -336,7 +368,7 @@ int runLines(std::span<const std::string> args, std::ostream& out, std::ostream&
 
     const LineMasks masks = findLines(fromUtf8(*from), fromUtf8(*to));
     if (masks.up == 0 && masks.down == 0) {
-        err << "Info: " << toUtf8(u"열차를 찾을 수 없습니다.") << '\n';
+        err << toUtf8(kInfoCaption) << ": " << toUtf8(message::kNoLine) << '\n';
         hintUnknownStation(*from, err);
         hintUnknownStation(*to, err);
         return 1;
@@ -376,7 +408,7 @@ int run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
             throw UsageError{"no command given"};
         const std::string& command = args[0];
         if (command == "--help" || command == "-h" || command == "help") {
-            out << kUsage;
+            out << usage();
             return 0;
         }
         const auto rest = args.subspan(1);
@@ -390,7 +422,7 @@ int run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
             if (arg == "--")
                 break;
             if (arg == "--help" || arg == "-h") {
-                out << kUsage;
+                out << usage();
                 return 0;
             }
         }

@@ -6,6 +6,7 @@
 #include "app/text.h"
 #include "catalogue/line_station_table.h"
 #include "catalogue/station_finder.h"
+#include "cli/output.h"
 
 namespace tavimo::cli {
 namespace {
@@ -45,23 +46,6 @@ std::string stationsJson(const std::vector<const StationSummary*>& stations) {
     return out;
 }
 
-// The text as typed, on one line: control characters as \xNN.
-std::string printable(std::u16string_view text) {
-    std::string out;
-    for (const char c : toUtf8(text)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            out += "\\x";
-            out.push_back(kHex[byte >> 4]);
-            out.push_back(kHex[byte & 15]);
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 std::variant<StationsRequest, std::string> readStationsArgs(std::span<const std::string> args) {
@@ -90,7 +74,7 @@ int printStations(const StationsRequest& request, std::ostream& out, std::ostrea
             out << stationLine(*station) << '\n';
     }
     if (found.empty()) {
-        err << "tavimo-cli: no station matches '" << printable(query) << "'\n";
+        err << "tavimo-cli: no station matches '" << plainText(query) << "'\n";
         return 1;
     }
     return 0;
@@ -107,7 +91,7 @@ void hintUnknownStation(std::string_view text, std::ostream& err) {
     constexpr std::size_t kMostNamed = 3;
     const std::size_t named = std::min(near.size(), kMostNamed);
     const bool more = near.size() > named;
-    err << "tavimo-cli: no station named '" << printable(name) << "'; did you mean ";
+    err << "tavimo-cli: no station named '" << plainText(name) << "'; did you mean ";
     for (std::size_t i = 0; i < named; ++i) {
         if (i > 0)
             err << (i + 1 == named && !more ? " or " : ", ");

@@ -160,8 +160,8 @@ static void tavimoCsvRow(int, void* state) {
 }
 }
 
-// A whole line between rows with no quote and no carriage return but at its end: its fields
-// are what lies between the commas, blanks around them trimmed as the parser trims them.
+// A whole line between rows, known to hold no quote, with no carriage return but at its end: its
+// fields are what lies between the commas, blanks around them trimmed as the parser trims them.
 // Most lines of a feed are such, and this is much faster than the parser's byte-by-byte
 // state machine. Returns false for every other line, which the parser then takes.
 bool CsvTable::State::takePlainLine(std::string_view text) {
@@ -170,10 +170,8 @@ bool CsvTable::State::takePlainLine(std::string_view text) {
     text.remove_suffix(1);  // the line feed
     if (!text.empty() && text.back() == '\r')
         text.remove_suffix(1);
-    if (std::memchr(text.data(), '"', text.size()) != nullptr ||
-        std::memchr(text.data(), '\r', text.size()) != nullptr) {
+    if (std::memchr(text.data(), '\r', text.size()) != nullptr)
         return false;
-    }
     rowFields.clear();
     const char* at = text.data();
     const char* const end = at + text.size();
@@ -201,25 +199,34 @@ bool CsvTable::State::takePlainLine(std::string_view text) {
 
 // Line by line, so that every row and every parse error knows its line.
 void CsvTable::State::parse(std::string_view bytes) {
+    // Where the next quote is, so that the lines before it need not look for one.
+    std::size_t quote = bytes.find('"');
+    std::size_t at = 0;
     while (!bytes.empty()) {
         const std::size_t newline = bytes.find('\n');
         const std::size_t size = newline == std::string_view::npos ? bytes.size() : newline + 1;
-        if (newline != std::string_view::npos && lineOffset == 0 &&
+        if (quote != std::string_view::npos && quote < at) {
+            const std::size_t next = bytes.find('"');
+            quote = next == std::string_view::npos ? next : at + next;
+        }
+        const bool quoted = quote != std::string_view::npos && quote < at + size;
+        if (newline != std::string_view::npos && lineOffset == 0 && !quoted &&
             takePlainLine(bytes.substr(0, size))) {
             rethrow();
             ++line;
             bytes.remove_prefix(size);
+            at += size;
             continue;
         }
         const std::size_t used =
             csv_parse(&parser, bytes.data(), size, tavimoCsvField, tavimoCsvRow, this);
         rethrow();
         if (used != size) {
-            const bool quote = csv_error(&parser) == CSV_EPARSE;
+            const bool badQuote = csv_error(&parser) == CSV_EPARSE;
             throw FeedError(file, line, lineOffset + used + 1,
-                            quote ? "a quote inside a field that is not quoted, or a "
-                                    "quoted field followed by more text"
-                                  : csv_strerror(csv_error(&parser)));
+                            badQuote ? "a quote inside a field that is not quoted, or a "
+                                       "quoted field followed by more text"
+                                     : csv_strerror(csv_error(&parser)));
         }
         if (newline == std::string_view::npos) {
             lineOffset += size;
@@ -228,6 +235,7 @@ void CsvTable::State::parse(std::string_view bytes) {
             lineOffset = 0;
         }
         bytes.remove_prefix(size);
+        at += size;
     }
 }
 

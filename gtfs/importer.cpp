@@ -511,20 +511,21 @@ std::string reportJson(const ImportReport& r) {
            ", \"written\": " + std::to_string(r.tripsWritten) +
            ", \"files\": " + std::to_string(r.filesWithTrains) +
            ", \"not_running\": " + std::to_string(r.tripsNotRunning) + "},\n";
-    auto list = [&](const char* name, const std::vector<LeftOut>& items, bool last) {
+    auto list = [&](const char* name, const char* says, const std::vector<LeftOut>& items,
+                    bool last) {
         out += std::string("  \"") + name + "\": [";
         for (std::size_t i = 0; i < items.size(); ++i) {
             out += i == 0 ? "\n    {\"trip_id\": " : ",\n    {\"trip_id\": ";
             appendJson(out, items[i].trip);
-            out += ", \"reason\": ";
+            out += std::string(", \"") + says + "\": ";
             appendJson(out, items[i].reason);
             out += "}";
         }
         out += items.empty() ? "]" : "\n  ]";
         out += last ? "\n" : ",\n";
     };
-    list("left_out", r.leftOut, false);
-    list("notes", r.notes, false);  // each with its note under "reason"
+    list("left_out", "reason", r.leftOut, false);
+    list("notes", "note", r.notes, false);
     out += "  \"near_limit\": [";
     for (std::size_t i = 0; i < r.nearLimit.size(); ++i) {
         out += i == 0 ? "\n    {\"file\": " : ",\n    {\"file\": ";

@@ -22,8 +22,11 @@ inline constexpr int kPickArrivalButton = 1014;
 inline constexpr int kNextButton = 1026;
 inline constexpr int kPreviousButton = 1027;
 
-// Station picker controls: list 1010 + k holds group k.
+// Station picker controls: the list of station group k (0..13), and the heading.
 inline constexpr int kFirstStationList = 1010;
+constexpr int stationList(int k) {
+    return kFirstStationList + k;
+}
 inline constexpr int kPickerHeading = 1024;
 
 // About box controls.

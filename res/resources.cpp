@@ -1,7 +1,7 @@
 #include "res/resources.h"
 
-#include <array>
-
+#include "app/message_box.h"
+#include "search/form_items.h"
 #include "tavimo_version.h"
 
 namespace tavimo::res {
@@ -19,14 +19,6 @@ constexpr std::u16string_view kKoreanFont = u"굴림";
 
 // ---- Form template 101 ----------------------------------------------------------------------
 
-constexpr std::array<std::u16string_view, 5> kClassItems = {u"전체 (ABCD:금토일월)", u"KTX",
-                                                            u"새마을", u"무궁화", u"통일호"};
-constexpr std::array<std::u16string_view, 24> kHourItems = {
-    u"00", u"01", u"02", u"03", u"04", u"05", u"06", u"07", u"08", u"09", u"10", u"11",
-    u"12", u"13", u"14", u"15", u"16", u"17", u"18", u"19", u"20", u"21", u"22", u"23"};
-constexpr std::array<std::u16string_view, 6> kMinuteItems = {u"00", u"10", u"20",
-                                                             u"30", u"40", u"50"};
-
 constexpr std::uint32_t kFormCombo = s::kDropDown | s::kVScroll | s::kTabStop;
 constexpr std::uint32_t kFormEdit = s::kBorder | s::kTabStop;
 
@@ -35,17 +27,17 @@ constexpr ControlTemplate kFormControls[] = {
      .kind = ControlKind::ComboBox,
      .rect = {38, 1, 79, 109},
      .styles = kFormCombo,
-     .initialItems = kClassItems},
+     .initialItems = comboItems(Combo::TrainClass)},
     {.id = kHourCombo,
      .kind = ControlKind::ComboBox,
      .rect = {37, 16, 26, 74},
      .styles = kFormCombo,
-     .initialItems = kHourItems},
+     .initialItems = comboItems(Combo::Hour)},
     {.id = kMinuteCombo,
      .kind = ControlKind::ComboBox,
      .rect = {76, 16, 26, 78},
      .styles = kFormCombo,
-     .initialItems = kMinuteItems},
+     .initialItems = comboItems(Combo::Minute)},
     {.kind = ControlKind::Static,
      .text = u"시",
      .rect = {65, 18, 10, 8},
@@ -120,12 +112,14 @@ constexpr DialogTemplate kFormTemplate = {
 
 constexpr std::uint32_t kPickerList = s::kDropDown | s::kVScroll | s::kTabStop;
 
-constexpr ControlTemplate pickerLabel(std::u16string_view text, win::DluRect rect, int list) {
-    return {.kind = ControlKind::Static, .text = text, .rect = rect, .labels = {list, 0}};
+// Group k's label and list. The picker disables the lists of the groups without stations.
+constexpr ControlTemplate pickerLabel(std::u16string_view text, win::DluRect rect, int k) {
+    return {.kind = ControlKind::Static, .text = text, .rect = rect, .labels = {stationList(k), 0}};
 }
 
-constexpr ControlTemplate pickerList(int list, win::DluRect rect, std::uint32_t extra = 0) {
-    return {.id = list, .kind = ControlKind::ComboBox, .rect = rect, .styles = kPickerList | extra};
+constexpr ControlTemplate pickerList(int k, win::DluRect rect) {
+    return {
+        .id = stationList(k), .kind = ControlKind::ComboBox, .rect = rect, .styles = kPickerList};
 }
 
 constexpr ControlTemplate kPickerControls[] = {
@@ -134,34 +128,34 @@ constexpr ControlTemplate kPickerControls[] = {
      .text = u"출발역 검색",
      .rect = {8, 9, 105, 13}},
     // The lists are wider than on the handheld, so that a five-syllable name shows whole.
-    pickerLabel(u"가:", {7, 26, 12, 9}, 1010),
-    pickerList(1010, {19, 23, 46, 139}),
-    pickerLabel(u"나:", {66, 25, 11, 9}, 1011),
-    pickerList(1011, {77, 23, 46, 146}),
-    pickerLabel(u"다:", {7, 41, 12, 9}, 1012),
-    pickerList(1012, {19, 38, 46, 139}),
-    pickerLabel(u"라:", {66, 40, 11, 9}, 1013),
-    pickerList(1013, {77, 38, 46, 146}, s::kDisabled),
-    pickerLabel(u"마:", {7, 56, 12, 9}, 1014),
-    pickerList(1014, {19, 53, 46, 120}),
-    pickerLabel(u"바:", {66, 56, 11, 9}, 1015),
-    pickerList(1015, {77, 53, 46, 120}),
-    pickerLabel(u"사:", {7, 71, 12, 9}, 1016),
-    pickerList(1016, {19, 68, 46, 105}),
-    pickerLabel(u"아:", {66, 71, 11, 9}, 1017),
-    pickerList(1017, {77, 69, 46, 104}),
-    pickerLabel(u"자:", {7, 86, 12, 9}, 1018),
-    pickerList(1018, {19, 83, 46, 106}),
-    pickerLabel(u"차:", {66, 86, 11, 9}, 1019),
-    pickerList(1019, {77, 84, 46, 105}),
-    pickerLabel(u"카:", {7, 101, 12, 9}, 1020),
-    pickerList(1020, {19, 98, 46, 91}, s::kDisabled),
-    pickerLabel(u"타:", {66, 101, 11, 9}, 1021),
-    pickerList(1021, {77, 99, 46, 90}),
-    pickerLabel(u"파:", {7, 116, 12, 9}, 1022),
-    pickerList(1022, {19, 113, 46, 60}),
-    pickerLabel(u"하:", {66, 116, 11, 9}, 1023),
-    pickerList(1023, {77, 114, 46, 59}),
+    pickerLabel(u"가:", {7, 26, 12, 9}, 0),
+    pickerList(0, {19, 23, 46, 139}),
+    pickerLabel(u"나:", {66, 25, 11, 9}, 1),
+    pickerList(1, {77, 23, 46, 146}),
+    pickerLabel(u"다:", {7, 41, 12, 9}, 2),
+    pickerList(2, {19, 38, 46, 139}),
+    pickerLabel(u"라:", {66, 40, 11, 9}, 3),
+    pickerList(3, {77, 38, 46, 146}),
+    pickerLabel(u"마:", {7, 56, 12, 9}, 4),
+    pickerList(4, {19, 53, 46, 120}),
+    pickerLabel(u"바:", {66, 56, 11, 9}, 5),
+    pickerList(5, {77, 53, 46, 120}),
+    pickerLabel(u"사:", {7, 71, 12, 9}, 6),
+    pickerList(6, {19, 68, 46, 105}),
+    pickerLabel(u"아:", {66, 71, 11, 9}, 7),
+    pickerList(7, {77, 69, 46, 104}),
+    pickerLabel(u"자:", {7, 86, 12, 9}, 8),
+    pickerList(8, {19, 83, 46, 106}),
+    pickerLabel(u"차:", {66, 86, 11, 9}, 9),
+    pickerList(9, {77, 84, 46, 105}),
+    pickerLabel(u"카:", {7, 101, 12, 9}, 10),
+    pickerList(10, {19, 98, 46, 91}),
+    pickerLabel(u"타:", {66, 101, 11, 9}, 11),
+    pickerList(11, {77, 99, 46, 90}),
+    pickerLabel(u"파:", {7, 116, 12, 9}, 12),
+    pickerList(12, {19, 113, 46, 60}),
+    pickerLabel(u"하:", {66, 116, 11, 9}, 13),
+    pickerList(13, {77, 114, 46, 59}),
     {.id = kIdOk,
      .kind = ControlKind::PushButton,
      .text = u"열차 선택",
@@ -190,7 +184,7 @@ constexpr ControlTemplate kAboutControls[] = {
     {.id = kAboutIcon,
      .kind = ControlKind::Icon,
      .rect = {59, 16, 20, 20},
-     .accessibleName = u"Tavimo",
+     .accessibleName = kApplicationTitle,
      .image = kAboutIconImage},
     {.id = kAboutVersion,
      .kind = ControlKind::Static,
@@ -241,7 +235,7 @@ struct StringRow {
 constexpr StringRow kStrings[] = {
     {kStrMenu, u"메뉴"},
     {kStrAbout, u"About"},
-    {kStrAppTitle, u"Tavimo"},
+    {kStrAppTitle, kApplicationTitle},
 };
 
 }  // namespace

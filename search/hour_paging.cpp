@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "search/form_items.h"
 #include "search/search_form.h"
 #include "search/train_search.h"
 
@@ -17,7 +18,7 @@ struct Band {
 
 // A key in (HH00, (HH+1)00] selects hour HH+1. A last train after 23:00 selects 23, the
 // last hour there is: the next page goes on to the trains before midnight.
-constexpr std::array<Band, 24> kNextHourTable = {{
+constexpr std::array<Band, kHoursPerDay> kNextHourTable = {{
     {u"0000", u"0100", 1},  {u"0100", u"0200", 2},  {u"0200", u"0300", 3},  {u"0300", u"0400", 4},
     {u"0400", u"0500", 5},  {u"0500", u"0600", 6},  {u"0600", u"0700", 7},  {u"0700", u"0800", 8},
     {u"0800", u"0900", 9},  {u"0900", u"1000", 10}, {u"1000", u"1100", 11}, {u"1100", u"1200", 12},

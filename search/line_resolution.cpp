@@ -2,6 +2,7 @@
 
 #include "catalogue/line_station_table.h"
 #include "search/search_form.h"
+#include "timetable/messages.h"
 
 namespace tavimo {
 namespace {
@@ -50,7 +51,7 @@ void resolveLines(SearchForm& form) {
     form.upLineMask = masks.up;
     form.downLineMask = masks.down;
     if (masks.up == 0 && masks.down == 0) {
-        form.showMessage(u"열차를 찾을 수 없습니다.", kInfoCaption);
+        form.showMessage(message::kNoLine, kInfoCaption);
     }
 }
 

@@ -20,10 +20,7 @@ struct ShownMessage {
 };
 
 class PlainForm : public SearchForm {
-public:
-    // Items in the class, hour and minute combos.
-    static constexpr std::array<int, 3> kItemCounts = {5, 24, 6};
-
+  public:
     void exchangeIntoFields() override {
         departureName = departureEdit;
         arrivalName = arrivalEdit;
@@ -31,7 +28,7 @@ public:
     int selectedPosition(Combo combo) const override { return selection[index(combo)]; }
     // A position outside the combo's items selects nothing, as a combo box does.
     void selectPosition(Combo combo, int position) override {
-        const int count = kItemCounts[index(combo)];
+        const int count = comboItemCount(combo);
         selection[index(combo)] = position >= 0 && position < count ? position : -1;
     }
     void deleteResultLine(int position) override {
@@ -48,11 +45,11 @@ public:
 
     std::u16string departureEdit = u"수원";
     std::u16string arrivalEdit = u"대전";
-    std::array<int, 3> selection = {-1, -1, -1};
+    std::array<int, kComboCount> selection = {-1, -1, -1};
     std::vector<std::u16string> list;
     std::vector<ShownMessage> messages;
 
-private:
+  private:
     static std::size_t index(Combo combo) { return static_cast<std::size_t>(combo); }
 };
 

@@ -10,12 +10,11 @@
 #include <string_view>
 
 #include "app/message_box.h"
+#include "search/form_items.h"
 #include "timetable/timetable_file.h"
 #include "timetable/timetable_grid.h"
 
 namespace tavimo {
-
-enum class Combo { TrainClass, Hour, Minute };
 
 struct ResultSlot {
     std::u16string departureKey;  // the departure cell as stored ("9999": no train)

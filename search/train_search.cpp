@@ -8,6 +8,7 @@
 #include "app/text.h"
 #include "search/line_resolution.h"
 #include "search/search_form.h"
+#include "timetable/messages.h"
 
 namespace tavimo {
 namespace {
@@ -174,7 +175,7 @@ ScanOutcome scanTimetable(SearchForm& form, Direction direction, int line) {
     const std::u16string& arrivalCode = form.arrivalCode;
     const StationRows rows{departureCode, arrivalCode};
     if (!form.readTimetable(line, direction, rows)) {
-        form.showMessage(u"GetTimeTable() Error", kInfoCaption);
+        form.showMessage(message::kTimetableNotRead, kInfoCaption);
         return ScanOutcome::EndLookup;
     }
     const std::u16string start = startTimeText(form.hour, form.minute);
@@ -229,9 +230,9 @@ void runSearch(SearchForm& form) {
     form.trainFound = 0;
     form.exchangeIntoFields();
     if (form.departureName.empty()) {
-        form.showMessage(u"출발역이 없습니다.", kInfoCaption);
+        form.showMessage(message::kNoDeparture, kInfoCaption);
     } else if (form.arrivalName.empty()) {
-        form.showMessage(u"도착역이 없습니다.", kInfoCaption);
+        form.showMessage(message::kNoArrival, kInfoCaption);
     }
     readTrainClass(form, form.selectedPosition(Combo::TrainClass));
     form.hour = form.selectedPosition(Combo::Hour);
@@ -261,7 +262,7 @@ void runSearch(SearchForm& form) {
         for (const ResultSlot& slot : form.resultSlots)
             form.appendResultLine(slot.rowText);
     } else {
-        form.showMessage(u"열차가 없습니다.", std::nullopt);
+        form.showMessage(message::kNoTrains, std::nullopt);
     }
 }
 

@@ -1,21 +1,16 @@
 #pragma once
 // The look-up: from the form's inputs to the seven earliest trains in the result list.
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "search/form_items.h"
 #include "timetable/timetable_file.h"
 
 namespace tavimo {
 
 class SearchForm;
-
-// The class combo's items, in order; position 0 is all classes.
-inline constexpr std::array<std::u16string_view, 5> kTrainClassTexts = {
-    u"전체 (ABCD:금토일월)", u"KTX", u"새마을", u"무궁화", u"통일호"};
-inline constexpr std::u16string_view kAllClasses = kTrainClassTexts[0];
 
 inline constexpr std::u16string_view kResultHeader = u"열차번호 : 출발時 : 도착時 :  열차";
 inline constexpr std::u16string_view kResultSeparator = u"=================================";

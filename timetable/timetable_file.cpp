@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "timetable/messages.h"
 #include "timetable/regular_file.h"
 #include "timetable/timetable_parser.h"
 
@@ -42,8 +43,7 @@ bool openTimetableFile(TimetableFile& file, const std::filesystem::path& folder,
     file.reset();
     const std::optional<std::string> name = timetableFileName(line, direction);
     if (!name) {
-        messages.showMessage(direction == Direction::Up ? u"[UP] 데이터 파일이 없습니다."
-                                                        : u"[DOWN] 데이터 파일이 없습니다.",
+        messages.showMessage(direction == Direction::Up ? message::kNoUpFile : message::kNoDownFile,
                              kInfoCaption);
         return false;
     }
@@ -98,7 +98,7 @@ bool readTimetableFile(TimetableFile& file, TimetableGrid& grid, MessageBoxOwner
                        const StationRows* only) {
     if (!file.isOpen()) {
         grid.clear();
-        messages.showMessage(u"Read Data File Error", std::nullopt);
+        messages.showMessage(message::kReadDataFileError, std::nullopt);
         return false;
     }
     TimetableParser parser(grid, only);
@@ -111,7 +111,7 @@ bool readTimetableFile(TimetableFile& file, TimetableGrid& grid, MessageBoxOwner
     if (failed) {
         // An error part-way through: what was read is not the file, so none of it is kept.
         grid.clear();
-        messages.showMessage(u"Read Data File Error", std::nullopt);
+        messages.showMessage(message::kReadDataFileError, std::nullopt);
         return false;
     }
     return true;

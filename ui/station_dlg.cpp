@@ -11,9 +11,11 @@ namespace tavimo {
 CStationDlg::CStationDlg(QWidget* parent)
     : win::Dialog(*res::dialogTemplate(res::kStationDlg), parent) {
     for (int k = 0; k < StationPickerModel::kListCount; ++k) {
+        auto* list = qobject_cast<QComboBox*>(control(StationPickerModel::listId(k)));
+        list->setEnabled(StationPickerModel::listEnabled(k));
         if (StationPickerModel::listEnabled(k)) {
-            connect(qobject_cast<QComboBox*>(control(StationPickerModel::listId(k))),
-                    &QComboBox::activated, this, [this, k](int index) { model_.select(k, index); });
+            connect(list, &QComboBox::activated, this,
+                    [this, k](int index) { model_.select(k, index); });
         }
     }
 }

@@ -5,9 +5,6 @@
 namespace tavimo {
 namespace {
 
-constexpr int kRaGroup = 3;
-constexpr int kKaGroup = 10;
-
 bool validList(int k) {
     return k >= 0 && k < StationPickerModel::kListCount;
 }
@@ -15,11 +12,11 @@ bool validList(int k) {
 }  // namespace
 
 int StationPickerModel::listId(int k) {
-    return res::kFirstStationList + k;
+    return res::stationList(k);
 }
 
 bool StationPickerModel::listEnabled(int k) {
-    return validList(k) && k != kRaGroup && k != kKaGroup;
+    return validList(k) && !stationGroupIsEmpty(static_cast<std::size_t>(k));
 }
 
 std::span<const StationEntry> StationPickerModel::entries(int k) {

@@ -22,7 +22,8 @@ class StationPickerModel {
 
     // List k (0 to 13) shows group k of the station index.
     static int listId(int k);
-    // The 라 and 카 lists hold only a placeholder and take no selection.
+    // The lists of the groups without stations (라 and 카) hold only the placeholder and
+    // take no selection; the dialog shows them disabled.
     static bool listEnabled(int k);
     static std::span<const StationEntry> entries(int k);
     // The entries a list of group k that already holds `held` items still lacks, so that a

@@ -369,6 +369,22 @@ TEST_F(CheckFolder, ACleanFolderPasses) {
     EXPECT_EQ(err.str(), "");
 }
 
+// Warnings alone pass: those files read as they look, only a look-up would miss a train.
+TEST_F(CheckFolder, WarningsWithoutAnErrorPass) {
+    const std::pair<int, Direction> files[] = {{13, Direction::Down}, {20, Direction::Up}};
+    for (const auto& [line, direction] : files) {
+        std::string file = cleanFile(line, direction);
+        file.replace(0, 9, "0000\t1100");  // a RunCode no look-up knows
+        folder.write(*timetableFileName(line, direction), file);
+    }
+    EXPECT_EQ(check({"--data", folder.path().string()}), 0);
+    EXPECT_EQ(out.str(),
+              path("DownData_13.txt") + ":1:6: warning: unknown RunCode 1100 of train 0101\n" +
+                  path("UpData_20.txt") + ":1:6: warning: unknown RunCode 1100 of train 0101\n" +
+                  "checked 56 of 56 timetable files: 0 errors, 2 warnings\n");
+    EXPECT_EQ(err.str(), "");
+}
+
 TEST_F(CheckFolder, EveryProblemOnItsOwnLineThenASummary) {
     std::filesystem::remove(folder.path() / "UpData_05.txt");
     std::filesystem::remove(folder.path() / "DownData_13.txt");

@@ -101,46 +101,63 @@ TEST_F(CliText, TheNamesThemselvesFindTheTrain) {
     EXPECT_EQ(err.str(), "");
 }
 
-TEST_F(CliText, OddTextsFindNoLine) {
+std::string pastedNames() {
     std::string pasted;
     while (pasted.size() < (1u << 20))
         pasted += "가평";
-    // Texts that hold the name get the hint, with control characters shown escaped.
-    struct OddText {
-        const char* name;
-        std::string text;
-        std::string hint;
-    };
-    const std::string nearName = "'; did you mean 가평?\n";
-    const std::vector<OddText> texts = {
-        {"trailing blank", "가평 ", "tavimo-cli: no station named '가평 " + nearName},
-        {"control characters", "가\x01평\x1B", ""},
-        {"line break", "가평\n", "tavimo-cli: no station named '가평\\x0a" + nearName},
-        {"encoded surrogate", "\xED\xA0\x80", ""},
-        {"stray byte", "가평\xFF", "tavimo-cli: no station named '가평\uFFFD" + nearName},
-        {"cut sequence", "가평\xEA\xB0",
-         "tavimo-cli: no station named '가평\uFFFD\uFFFD" + nearName},
-        {"pasted megabyte", pasted, ""},
-    };
-    for (const auto& [name, text, hint] : texts) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(lookup(text, "남춘천"), 1);
-        EXPECT_EQ(out.str(), kHeader);
-        EXPECT_EQ(err.str(), "Info: 열차를 찾을 수 없습니다.\nTavimo: 열차가 없습니다.\n" + hint);
-        EXPECT_EQ(lookup("가평", text, {"--json"}), 1);
-        EXPECT_EQ(out.str(),
-                  "{\"list\": [\"열차번호 : 출발時 : 도착時 :  열차\", "
-                  "\"=================================\"], \"messages\": [{\"caption\": "
-                  "\"Info\", \"text\": \"열차를 찾을 수 없습니다.\"}, {\"caption\": \"Tavimo\", "
-                  "\"text\": \"열차가 없습니다.\"}], \"trains\": []}\n");
-    }
+    return pasted;
+}
 
-    std::ostringstream lines;
-    std::ostringstream lineErr;
-    const std::vector<std::string> args = {"lines", "--from", pasted, "--to", "남춘천"};
-    EXPECT_EQ(cli::run(args, lines, lineErr), 1);
-    EXPECT_EQ(lines.str(), "");
-    EXPECT_EQ(lineErr.str(), "Info: 열차를 찾을 수 없습니다.\n");
+// Texts that hold the name get the hint, with control characters shown escaped.
+struct OddText {
+    const char* name;
+    std::string text;
+    std::string hint;
+};
+
+const std::string kNearName = "'; did you mean 가평?\n";
+
+const OddText kOddTexts[] = {
+    {"TrailingBlank", "가평 ", "tavimo-cli: no station named '가평 " + kNearName},
+    {"ControlCharacters", "가\x01평\x1B", ""},
+    {"ControlAndDelete", "\x01\x7f", ""},
+    {"LineBreak", "가평\n", "tavimo-cli: no station named '가평\\x0A" + kNearName},
+    {"EncodedSurrogate", "\xED\xA0\x80", ""},
+    {"StrayByte", "가평\xFF", "tavimo-cli: no station named '가평\uFFFD" + kNearName},
+    {"CutSequence", "가평\xEA\xB0", "tavimo-cli: no station named '가평\uFFFD\uFFFD" + kNearName},
+    {"PastedMegabyte", pastedNames(), ""},
+    {"AsciiMegabyte", std::string(1u << 20, 'x'), ""},
+};
+
+void PrintTo(const OddText& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliOddText : public CliText, public ::testing::WithParamInterface<OddText> {};
+
+TEST_P(CliOddText, FindsNoLine) {
+    const OddText& c = GetParam();
+    EXPECT_EQ(lookup(c.text, "남춘천"), 1);
+    EXPECT_EQ(out.str(), kHeader);
+    EXPECT_EQ(err.str(), "Info: 열차를 찾을 수 없습니다.\nTavimo: 열차가 없습니다.\n" + c.hint);
+    EXPECT_EQ(lookup("가평", c.text, {"--json"}), 1);
+    EXPECT_EQ(out.str(),
+              "{\"list\": [\"열차번호 : 출발時 : 도착時 :  열차\", "
+              "\"=================================\"], \"messages\": [{\"caption\": "
+              "\"Info\", \"text\": \"열차를 찾을 수 없습니다.\"}, {\"caption\": \"Tavimo\", "
+              "\"text\": \"열차가 없습니다.\"}], \"trains\": []}\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliOddText, ::testing::ValuesIn(kOddTexts),
+                         [](const ::testing::TestParamInfo<OddText>& row) {
+                             return std::string(row.param.name);
+                         });
+
+TEST_F(CliText, LinesFindsNoLineForAPastedMegabyte) {
+    const std::vector<std::string> args = {"lines", "--from", pastedNames(), "--to", "남춘천"};
+    EXPECT_EQ(cli::run(args, out, err), 1);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "Info: 열차를 찾을 수 없습니다.\n");
 }
 
 // A path the system cannot take is a usage error like any other folder that cannot be read.

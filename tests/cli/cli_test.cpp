@@ -131,19 +131,6 @@ TEST_F(CliLookup, MessagesGoToStandardErrorInOrder) {
         "Tavimo: Read Data File Error\nInfo: GetTimeTable() Error\nTavimo: 열차가 없습니다.\n");
 }
 
-TEST_F(CliLookup, OddStationTextIsJustNotFound) {
-    for (std::string text : {std::string("가평 "), std::string("\x01\x7f"),
-                             std::string("\xED\xA0\x80"), std::string(1 << 20, 'x')}) {
-        const Outcome odd =
-            runCli({"lookup", "--from", text, "--to", "남춘천", "--data", folder.path().string()});
-        EXPECT_EQ(odd.status, 1);
-        // A name with a blank too many is near the station itself.
-        const std::string hint =
-            text == "가평 " ? "tavimo-cli: no station named '가평 '; did you mean 가평?\n" : "";
-        EXPECT_EQ(odd.err, "Info: 열차를 찾을 수 없습니다.\nTavimo: 열차가 없습니다.\n" + hint);
-    }
-}
-
 TEST(CliJson, MinutesAcrossMidnightFromTheStoredCells) {
     // After midnight a cell starts with 3 (3010 is 00:10 of the next day); the list shows 0010.
     testing::TempFolder folder;

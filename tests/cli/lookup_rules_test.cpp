@@ -1,5 +1,6 @@
 // tavimo-cli lookup on small folders: a file without a station's row, trains at the same
-// minute, a train that overtakes, a departure that is not a time, and paging after 23:00.
+// minute, a train that overtakes, a departure that is not a time, paging after 23:00 and
+// several paging steps in a row.
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,14 @@ struct LookupCase {
 // 충주 (0073) to 제천 (0093): Down 12, then Down 24. 가평 (0150) to 남춘천 (0152): Down 13.
 const std::vector<std::string> kChungju = {"--from", "충주", "--to", "제천", "--at", "08:00"};
 const std::vector<std::string> kGapyeong = {"--from", "가평", "--to", "남춘천"};
+
+// Fourteen trains, one each hour from 06:00 to 19:00, thirty minutes on the way.
+const std::map<std::string, std::string> kHourly = {
+    {"DownData_13.txt",
+     "0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000\n"
+     "0000 1201 1203 1205 1207 1209 1211 1213 1215 1217 1219 1221 1223 1225 1227\n"
+     "0150 0600 0700 0800 0900 1000 1100 1200 1300 1400 1500 1600 1700 1800 1900\n"
+     "0152 0630 0730 0830 0930 1030 1130 1230 1330 1430 1530 1630 1730 1830 1930"}};
 
 std::vector<std::string> with(std::vector<std::string> args, std::vector<std::string> more) {
     args.insert(args.end(), more.begin(), more.end());
@@ -89,7 +98,27 @@ const LookupCase kCases[] = {
                "1215      : 2331   : 2359   : 무궁화\n"
                "1217      : 2344   : 0010   : 무궁화\n\n\n",
      ""},
+    // 06:00 lists 0600..1200; 다음 moves to 12:00 (1200..1800), then to 18:00 (1800, 1900).
+    {"NextTwice", kHourly, with(kGapyeong, {"--at", "06:00", "--then", "next", "--then", "next"}),
+     0,
+     kHeader + "1225      : 1800   : 1830   : 무궁화\n"
+               "1227      : 1900   : 1930   : 무궁화\n\n\n\n\n\n",
+     ""},
+    // ... and 이전 from a first train at 1800 goes back to 14:00.
+    {"NextNextPrevious", kHourly,
+     with(kGapyeong, {"--at", "06:00", "--then", "next", "--then", "next", "--then", "prev"}), 0,
+     kHeader + "1217      : 1400   : 1430   : 무궁화\n"
+               "1219      : 1500   : 1530   : 무궁화\n"
+               "1221      : 1600   : 1630   : 무궁화\n"
+               "1223      : 1700   : 1730   : 무궁화\n"
+               "1225      : 1800   : 1830   : 무궁화\n"
+               "1227      : 1900   : 1930   : 무궁화\n\n",
+     ""},
 };
+
+void PrintTo(const LookupCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LookupRules : public ::testing::TestWithParam<LookupCase> {};
 

@@ -13,7 +13,7 @@ namespace tavimo::testing {
 using tavimo::ShownMessage;
 
 class FakeForm : public PlainForm {
-public:
+  public:
     FakeForm() { selection = {0, 8, 0}; }
 
     void selectPosition(Combo combo, int position) override {
@@ -24,12 +24,14 @@ public:
     // The list as one UTF-8 text, a line per entry, for golden comparisons.
     std::string listText() const {
         std::string out;
-        for (const auto& line : list) out += toUtf8(line) + "\n";
+        for (const auto& line : list)
+            out += toUtf8(line) + "\n";
         return out;
     }
     std::vector<std::string> messageTexts() const {
         std::vector<std::string> out;
-        for (const auto& m : messages) out.push_back(toUtf8(m.caption) + ": " + toUtf8(m.text));
+        for (const auto& m : messages)
+            out.push_back(toUtf8(m.caption) + ": " + toUtf8(m.text));
         return out;
     }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -70,6 +71,23 @@ TEST(TimetableGenerator, ReproducesTheShippedSetByteForByte) {
     }
     for (const auto& entry : shipped)
         EXPECT_EQ(generated.count(entry.first), 1u) << entry.first << " is not generated";
+}
+
+// The committed feed in data/sample-gtfs is exactly what `--gtfs` writes, and the same target
+// brings it up to date.
+TEST(TimetableGenerator, ReproducesTheShippedFeedByteForByte) {
+    std::string error;
+    const std::optional<Files> generated = sample::generateFeed(error);
+    ASSERT_TRUE(generated) << error;
+    const Files shipped = readFolder(TAVIMO_SAMPLE_GTFS);
+    EXPECT_EQ(generated->size(), 6u);
+    for (const auto& [name, bytes] : *generated) {
+        const auto found = shipped.find(name);
+        ASSERT_TRUE(found != shipped.end()) << name << " is missing from data/sample-gtfs";
+        EXPECT_TRUE(found->second == bytes) << name << " differs from what the generator writes, "
+                                            << firstDifference(found->second, bytes) << " first";
+    }
+    EXPECT_EQ(shipped.size(), generated->size());
 }
 
 // The text form the files keep: a row per line, fields of four characters or none, each line

@@ -6,8 +6,8 @@
 #include <QDialog>
 #include <QTest>
 
-#include "win/platform.h"
 #include "tests/ui/app_fixture.h"
+#include "win/platform.h"
 
 namespace tavimo {
 namespace {
