@@ -19,7 +19,7 @@ enum class OpenOutcome {
 struct OpenedFile {
     int descriptor = -1;  // owned by the caller when Opened
     OpenOutcome outcome = OpenOutcome::Failed;
-    int error = 0;  // the errno of a failure
+    int error = 0;       // the errno of a failure
     long long size = 0;  // the size the open descriptor showed
 };
 
@@ -38,8 +38,8 @@ int openFolder(const std::filesystem::path& path);
 // (ENOTDIR for something other than a folder).
 int readableFolderError(const std::filesystem::path& path);
 
-// For tests: runs between the look at the path and the open (given the name as opened), so that a test can swap the file
-// there. Null (the default) runs nothing.
+// For tests: runs between the look at the path and the open (given the name as opened), so that a
+// test can swap the file there. Null (the default) runs nothing.
 using BetweenLookAndOpen = void (*)(const std::filesystem::path& path);
 void setBetweenLookAndOpen(BetweenLookAndOpen hook);
 

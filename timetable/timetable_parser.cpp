@@ -5,7 +5,6 @@
 #include <cstring>
 #include <type_traits>
 
-
 namespace tavimo {
 
 // One character of the file, after the text-mode translation of CR LF into LF.
