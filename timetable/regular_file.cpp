@@ -50,7 +50,7 @@ OpenedFile openRegularFileAt(int folder, const char* name) {
         ::close(descriptor);
         return {-1, outcome, 0};
     }
-    return {descriptor, OpenOutcome::Opened, 0, info.st_size};
+    return {descriptor, OpenOutcome::Opened, 0};
 }
 
 OpenedFile openRegularFile(const std::filesystem::path& path) {

@@ -19,8 +19,7 @@ enum class OpenOutcome {
 struct OpenedFile {
     int descriptor = -1;  // owned by the caller when Opened
     OpenOutcome outcome = OpenOutcome::Failed;
-    int error = 0;       // the errno of a failure
-    long long size = 0;  // the size the open descriptor showed
+    int error = 0;  // the errno of a failure
 };
 
 // Looks at `path` without opening it (following symbolic links); opens it read-only and
