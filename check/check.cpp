@@ -196,6 +196,16 @@ std::string_view kindTitle(Kind kind) {
     return "other";
 }
 
+namespace {
+
+// A train's stop: its place along the line and its row in the file.
+struct RouteStop {
+    std::uint32_t place;
+    int row;
+};
+
+}  // namespace
+
 struct TimetableChecker::State {
     State(int lineNumber, Direction dir) : line(lineNumber), direction(dir) {}
 
@@ -223,8 +233,9 @@ struct TimetableChecker::State {
     bool lineReported = false;  // the line already has its "more than 100 fields"
     bool rowsReported = false;  // "more than 100 lines" is reported once per file
     bool finished = false;
-    int rowsWritten = 0;     // rows of `fields` that hold a cell of the file
-    int columnsWritten = 0;  // and the columns
+    std::vector<RouteStop> routeOfColumn;  // kept for its memory
+    int rowsWritten = 0;                   // rows of `fields` that hold a cell of the file
+    int columnsWritten = 0;                // and the columns
     // The first row of each station code; -1 outside checkContent.
     std::array<std::int8_t, kCodeCount> firstRowOf = [] {
         std::array<std::int8_t, kCodeCount> rows{};
@@ -488,24 +499,24 @@ void TimetableChecker::State::checkContent() {
             continue;  // no train in this column
 
         const bool numbered = present.test(index(1, c)) && fields.text(1, c) != kNoStop;
-        const std::string train = numbered ? "train " + shown(fields.text(1, c))
-                                           : "the train of field " + std::to_string(c + 1);
+        // Made only for a message that is shown.
+        const auto train = [&] {
+            return numbered ? "train " + shown(fields.text(1, c))
+                            : "the train of field " + std::to_string(c + 1);
+        };
         if (present.test(index(0, c)) && fields.text(0, c) != kNoStop) {
             const std::u16string_view runCode = fields.text(0, c);
             if (!runCodeLabel(runCode)) {
                 report(where[index(0, c)], Kind::UnknownRunCode,
-                       [&] { return "unknown RunCode " + shown(runCode) + " of " + train; });
+                       [&] { return "unknown RunCode " + shown(runCode) + " of " + train(); });
             }
         } else {
-            report(*first, Kind::NoRunCode, [&] { return train + " has no RunCode"; });
+            report(*first, Kind::NoRunCode, [&] { return train() + " has no RunCode"; });
         }
 
         // Its stops in the order the train runs them: Down along the catalogue, Up against it.
-        struct Stop {
-            std::uint32_t place;
-            int row;
-        };
-        std::vector<Stop> route;
+        std::vector<RouteStop>& route = routeOfColumn;
+        route.clear();
         int stopCount = 0;
         for (int r = 2; r < rows; ++r) {
             const std::size_t i = index(r, c);
@@ -524,15 +535,16 @@ void TimetableChecker::State::checkContent() {
             }
         }
         const bool down = direction == Direction::Down;
-        std::stable_sort(route.begin(), route.end(), [down](const Stop& a, const Stop& b) {
-            return down ? a.place < b.place : a.place > b.place;
-        });
+        std::stable_sort(route.begin(), route.end(),
+                         [down](const RouteStop& a, const RouteStop& b) {
+                             return down ? a.place < b.place : a.place > b.place;
+                         });
         for (std::size_t k = 1; k < route.size(); ++k) {
             const std::u16string_view before = fields.text(route[k - 1].row, c);
             const std::u16string_view now = fields.text(route[k].row, c);
             if (now < before) {
                 report(where[index(route[k].row, c)], Kind::TimeOrder, [&] {
-                    return "time " + shown(now) + " of " + train + " at " +
+                    return "time " + shown(now) + " of " + train() + " at " +
                            shown(fields.text(route[k].row, 0)) + " is earlier than " +
                            shown(before) + " at the stop before it (" +
                            shown(fields.text(route[k - 1].row, 0)) + ")";
@@ -541,7 +553,8 @@ void TimetableChecker::State::checkContent() {
         }
         if (stopCount < 2) {
             report(*first, Kind::FewStops, [&] {
-                return train + " stops at " + (stopCount == 0 ? "no station" : "only one station");
+                return train() + " stops at " +
+                       (stopCount == 0 ? "no station" : "only one station");
             });
         }
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/output.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/timetable_text.h"
 
@@ -109,6 +110,21 @@ TEST_F(CliLookup, BytesThatAreNotPrintableAreShownEscaped) {
     EXPECT_EQ(r.out.find('\x1B'), std::string::npos);
     const Outcome json = lookup({"--at", "08:00", "--json"});
     EXPECT_NE(json.out.find("\"number\": \"\\u001b[2J\""), std::string::npos) << json.out;
+}
+
+TEST(CliPlainText, EscapesWhatIsNotPrintable) {
+    const std::vector<std::pair<std::u16string, std::string>> cases = {
+        {u"0101      : 0830", "0101      : 0830"},
+        {u"열차 KTX", "열차 KTX"},
+        {u"\x1B[2J", "\\x1B[2J"},
+        {std::u16string(u"a\0b", 3), "a\\x00b"},
+        {u"\t\r\n\x7F", "\\x09\\x0D\\x0A\\x7F"},
+        {u"\x9B"
+         u"2J\xA0\xFF",
+         "\\x9B2J\u00A0\u00FF"},  // C1 controls too; Latin-1 stays
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(cli::plainText(text), shown);
 }
 
 TEST_F(CliLookup, MessagesGoToStandardErrorInOrder) {
