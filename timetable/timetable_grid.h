@@ -19,7 +19,7 @@ struct Cell {
     std::array<char16_t, 4> units;
 
     std::u16string_view text() const { return {units.data(), units.size()}; }
-    friend bool operator==(const Cell&, const Cell&) = default;
+    bool operator==(const Cell&) const = default;
 };
 
 inline constexpr Cell kEmptyCell = {{u'9', u'9', u'9', u'9'}};
