@@ -209,9 +209,7 @@ struct RouteStop {
 }  // namespace
 
 struct TimetableChecker::State {
-    State(int lineNumber, Direction dir) : line(lineNumber), direction(dir) {
-        fields.fill(kEmptyCell);
-    }
+    State(int lineNumber, Direction dir) : line(lineNumber), direction(dir) {}
 
     int line;
     Direction direction;
@@ -407,7 +405,7 @@ void TimetableChecker::State::endField(char16_t ending, Position p) {
     const std::size_t i = index(row, field);
     rowsWritten = std::max(rowsWritten, row + 1);
     columnsWritten = std::max(columnsWritten, field + 1);
-    fields.at(row, field) = Cell{{buffer[0], buffer[1], buffer[2], buffer[3]}};
+    fields.set(row, field, Cell{{buffer[0], buffer[1], buffer[2], buffer[3]}});
     present.set(i);
     if (where.size() <= i)
         where.resize(i + 1);
@@ -571,10 +569,7 @@ TimetableChecker::~TimetableChecker() = default;
 
 void TimetableChecker::reset(int line, Direction direction) {
     State& s = *state_;
-    for (int r = 0; r < s.rowsWritten; ++r) {
-        for (int c = 0; c < s.columnsWritten; ++c)
-            s.fields.at(r, c) = kEmptyCell;
-    }
+    s.fields.clear();
     s.rowsWritten = 0;
     s.columnsWritten = 0;
     s.line = line;

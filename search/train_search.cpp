@@ -197,6 +197,7 @@ void runSearch(SearchForm form) {
     state.departureCode = state.departureName;
     state.arrivalCode = state.arrivalName;
     namesToCodes(state.departureCode, state.arrivalCode);
+    const HeldFolder folder(state.timetableFile, state.timetableFolder);
     workInOrder(ReadingPlan(state.upLineMask, state.downLineMask),
                 [&form](const TimetableFileId& file) {
                     return scanTimetable(form, file.line, file.direction) == ScanOutcome::GoOn;

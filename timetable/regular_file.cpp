@@ -28,17 +28,17 @@ void setBetweenLookAndOpen(BetweenLookAndOpen hook) {
     betweenLookAndOpen.store(hook);
 }
 
-OpenedFile openRegularFile(const std::filesystem::path& path) {
+OpenedFile openRegularFileAt(int folder, const char* name) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
+    if (::fstatat(folder, name, &info, 0) != 0)
         return failure(errno);
     if (const OpenOutcome outcome = outcomeOf(info); outcome != OpenOutcome::Opened)
         return {-1, outcome, 0};
     if (const BetweenLookAndOpen hook = betweenLookAndOpen.load())
-        hook(path);
+        hook(name);
     // Non-blocking, so that a pipe put in the file's place cannot hold the open up; the flag
     // changes nothing for a regular file.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int descriptor = ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0)
         return failure(errno);
     if (::fstat(descriptor, &info) != 0) {
@@ -51,6 +51,14 @@ OpenedFile openRegularFile(const std::filesystem::path& path) {
         return {-1, outcome, 0};
     }
     return {descriptor, OpenOutcome::Opened, 0};
+}
+
+OpenedFile openRegularFile(const std::filesystem::path& path) {
+    return openRegularFileAt(AT_FDCWD, path.c_str());
+}
+
+int openFolder(const std::filesystem::path& path) {
+    return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 int readableFolderError(const std::filesystem::path& path) {

@@ -26,12 +26,19 @@ struct OpenedFile {
 // non-blocking only when it is a regular file, and confirms that on the descriptor.
 OpenedFile openRegularFile(const std::filesystem::path& path);
 
+// The same for `name` in the folder held open as `folder` (a descriptor from openFolder, or
+// AT_FDCWD for the working folder): only the name is looked up, not the folder's path again.
+OpenedFile openRegularFileAt(int folder, const char* name);
+
+// A descriptor for the folder at `path` to open files in (it reads nothing itself), or -1.
+int openFolder(const std::filesystem::path& path);
+
 // 0 when `path` is a folder whose files can be opened, else the errno that says why not
 // (ENOTDIR for something other than a folder).
 int readableFolderError(const std::filesystem::path& path);
 
-// For tests: runs between the look at the path and the open, so that a test can swap the file
-// there. Null (the default) runs nothing.
+// For tests: runs between the look at the path and the open (given the name as opened), so that a
+// test can swap the file there. Null (the default) runs nothing.
 using BetweenLookAndOpen = void (*)(const std::filesystem::path& path);
 void setBetweenLookAndOpen(BetweenLookAndOpen hook);
 

@@ -43,7 +43,9 @@ bool openTimetableFile(TimetableFile& file, const std::filesystem::path& folder,
                              kInfoCaption);
         return false;
     }
-    const OpenedFile opened = openRegularFile(folder / *name);
+    const int held = file.heldFolder(folder);
+    const OpenedFile opened =
+        held >= 0 ? openRegularFileAt(held, name->c_str()) : openRegularFile(folder / *name);
     if (opened.outcome == OpenOutcome::Opened)
         file.reset(opened.descriptor);
     return true;
@@ -53,6 +55,20 @@ void TimetableFile::reset(int descriptor) {
     if (descriptor_ >= 0)
         ::close(descriptor_);
     descriptor_ = descriptor;
+}
+
+void TimetableFile::holdFolder(const std::filesystem::path& folder) {
+    releaseFolder();
+    folder_ = openFolder(folder);
+    if (folder_ >= 0)
+        folderPath_ = folder;
+}
+
+void TimetableFile::releaseFolder() {
+    if (folder_ >= 0)
+        ::close(folder_);
+    folder_ = -1;
+    folderPath_.clear();
 }
 
 namespace {
@@ -77,15 +93,11 @@ bool readPieces(int descriptor, std::array<char, 64 * 1024>& buffer, Take&& take
 bool readTimetableFile(TimetableFile& file, TimetableGrid& grid, MessageBoxOwner& messages,
                        const StationRows* only) {
     if (!file.isOpen()) {
-        grid.fill(kEmptyCell);
+        grid.clear();
         messages.showMessage(message::kReadDataFileError, std::nullopt);
         return false;
     }
-    // Every cell the file does not fill becomes "9999" when the parser finishes, so the grid
-    // ends as if it had been reset first, without writing each filled cell twice.
-    TimetableParser parser(grid, UnfilledCells::NoStop);
-    if (only != nullptr)
-        parser.keepOnlyStationRows(only->departure, only->arrival);
+    TimetableParser parser(grid, only);
     std::array<char, 64 * 1024> buffer;
     const bool failed = !readPieces(file.descriptor(), buffer, [&parser](std::string_view piece) {
         return parser.feed(piece);
@@ -94,7 +106,7 @@ bool readTimetableFile(TimetableFile& file, TimetableGrid& grid, MessageBoxOwner
     file.reset();
     if (failed) {
         // An error part-way through: what was read is not the file, so none of it is kept.
-        grid.fill(kEmptyCell);
+        grid.clear();
         messages.showMessage(message::kReadDataFileError, std::nullopt);
         return false;
     }

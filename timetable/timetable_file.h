@@ -6,10 +6,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/message_box.h"
 #include "timetable/timetable_files.h"
 #include "timetable/timetable_grid.h"
+#include "timetable/timetable_parser.h"
 
 namespace tavimo {
 
@@ -21,29 +23,63 @@ std::optional<std::string> timetableFileName(int line, Direction direction);
 // The folder TimeData beside the running executable.
 std::filesystem::path defaultTimetableFolder();
 
-// The open timetable file of one reading, or none. Closing is automatic.
+// The open timetable file of one reading, or none, and the folder held open for the readings
+// of one look-up, if any. Closing is automatic.
 class TimetableFile {
   public:
     TimetableFile() = default;
     explicit TimetableFile(int descriptor) : descriptor_(descriptor) {}
-    TimetableFile(TimetableFile&& other) noexcept : descriptor_(other.release()) {}
+    TimetableFile(TimetableFile&& other) noexcept
+        : descriptor_(std::exchange(other.descriptor_, -1)),
+          folder_(std::exchange(other.folder_, -1)),
+          folderPath_(std::move(other.folderPath_)) {}
     TimetableFile& operator=(TimetableFile&& other) noexcept {
-        reset(other.release());
+        if (this != &other) {
+            reset(std::exchange(other.descriptor_, -1));
+            releaseFolder();
+            folder_ = std::exchange(other.folder_, -1);
+            folderPath_ = std::move(other.folderPath_);
+        }
         return *this;
     }
-    ~TimetableFile() { reset(); }
+    ~TimetableFile() {
+        reset();
+        releaseFolder();
+    }
 
     bool isOpen() const { return descriptor_ >= 0; }
     int descriptor() const { return descriptor_; }
     void reset(int descriptor = -1);
 
-  private:
-    int release() {
-        const int d = descriptor_;
-        descriptor_ = -1;
-        return d;
+    // Holds `folder` open until releaseFolder: each file opened from it meanwhile is found by
+    // its name alone, without walking the folder's path again, and all of them come from the
+    // folder that stood at the path when it was held. A folder that cannot be held changes
+    // nothing: its files are then opened by their paths.
+    void holdFolder(const std::filesystem::path& folder);
+    void releaseFolder();
+    // The held folder's descriptor when `folder` is the one held, else -1.
+    int heldFolder(const std::filesystem::path& folder) const {
+        return folder_ >= 0 && folder.native() == folderPath_.native() ? folder_ : -1;
     }
+
+  private:
     int descriptor_ = -1;
+    int folder_ = -1;
+    std::filesystem::path folderPath_;
+};
+
+// Holds a folder on a file for one scope: the readings of one look-up.
+class HeldFolder {
+  public:
+    HeldFolder(TimetableFile& file, const std::filesystem::path& folder) : file_(file) {
+        file.holdFolder(folder);
+    }
+    ~HeldFolder() { file_.releaseFolder(); }
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+
+  private:
+    TimetableFile& file_;
 };
 
 // Sets `file` to none, then opens the file of `line` and `direction` in `folder`. Returns true
@@ -53,12 +89,6 @@ class TimetableFile {
 // could fail or wait for ever.
 bool openTimetableFile(TimetableFile& file, const std::filesystem::path& folder, int line,
                        Direction direction, MessageBoxOwner& messages);
-
-// The two station codes a look-up reads the rows of.
-struct StationRows {
-    std::u16string_view departure;
-    std::u16string_view arrival;
-};
 
 // Fills `grid` from `file` and closes it. Returns false, after its message, when no file is
 // open; the grid is then all "9999". Given `only`, the station rows of other codes are read for

@@ -19,43 +19,50 @@ struct Cell {
     std::array<char16_t, 4> units;
 
     std::u16string_view text() const { return {units.data(), units.size()}; }
-    friend bool operator==(const Cell&, const Cell&) = default;
+    bool operator==(const Cell&) const = default;
 };
 
 inline constexpr Cell kEmptyCell = {{u'9', u'9', u'9', u'9'}};
 
+// Every cell "9999" until set. Each row knows from which column on it holds only "9999", so
+// that clearing it touches only what was set and a scan can stop there.
 class TimetableGrid {
   public:
     TimetableGrid() {
-        cells_.fill(Cell{});
-        extents_.fill(kGridColumns);
+        cells_.fill(kEmptyCell);
+        extents_.fill(0);
     }
 
     const Cell& at(int row, int column) const { return cells_[index(row, column)]; }
-    Cell& at(int row, int column) {
-        extents_[static_cast<std::size_t>(row)] = kGridColumns;
-        return cells_[index(row, column)];
-    }
     std::u16string_view text(int row, int column) const { return at(row, column).text(); }
     // Row `row` holds "9999" from this column on (it may hold it before, too).
     int filledColumns(int row) const { return extents_[static_cast<std::size_t>(row)]; }
 
-    void fill(const Cell& cell) {
-        cells_.fill(cell);
-        extents_.fill(cell == kEmptyCell ? 0 : kGridColumns);
+    void set(int row, int column, const Cell& cell) {
+        cells_[index(row, column)] = cell;
+        auto& extent = extents_[static_cast<std::size_t>(row)];
+        if (column >= extent)
+            extent = static_cast<std::uint8_t>(column + 1);
+    }
+    // Row `row` becomes "9999" from `column` on.
+    void clearFrom(int row, int column) {
+        auto& extent = extents_[static_cast<std::size_t>(row)];
+        for (int c = column; c < extent; ++c)
+            cells_[index(row, c)] = kEmptyCell;
+        if (column < extent)
+            extent = static_cast<std::uint8_t>(column);
+    }
+    void clear() {
+        for (int r = 0; r < kGridRows; ++r)
+            clearFrom(r, 0);
     }
 
   private:
-    friend class TimetableParser;
-
     static std::size_t index(int row, int column) {
         return static_cast<std::size_t>(row) * kGridColumns + static_cast<std::size_t>(column);
     }
-    Cell* row(int r) { return &cells_[index(r, 0)]; }
 
     std::array<Cell, static_cast<std::size_t>(kGridRows) * kGridColumns> cells_;
-    // Row r holds "9999" from column extents_[r] on, so that a reading need reset no cell
-    // there. Any write from outside a reading counts the whole row as unknown.
     std::array<std::uint8_t, kGridRows> extents_;
 };
 

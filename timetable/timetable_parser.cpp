@@ -62,16 +62,18 @@ inline void TimetableParser::append(char16_t ch) {
 // Cells past the grid's last row or column are dropped.
 inline void TimetableParser::store(const Cell& cell) {
     if (row_ < kGridRows && column_ < kGridColumns)
-        grid_.row(row_)[column_] = cell;
+        grid_.set(row_, column_, cell);
     if (selective_ && column_ == 0 && row_ >= 2 && !keeps(cell))
         skipRow_ = true;
     if (column_ < kGridColumns)
         ++column_;
 }
 
-void TimetableParser::keepOnlyStationRows(std::u16string_view first, std::u16string_view second) {
+TimetableParser::TimetableParser(TimetableGrid& grid, const StationRows* only) : grid_(grid) {
+    if (only == nullptr)
+        return;
     selective_ = true;
-    const std::array<std::u16string_view, 2> codes = {first, second};
+    const std::array<std::u16string_view, 2> codes = {only->departure, only->arrival};
     for (std::size_t k = 0; k < codes.size(); ++k) {
         keptValid_[k] = codes[k].size() == 4;
         if (keptValid_[k]) {
@@ -97,6 +99,15 @@ constexpr std::array<std::uint8_t, 256> kNotInCode = [] {
     return table;
 }();
 
+// Where the first "/" or "=" from `from` on stands, or `n` for none: a row's end or the data's.
+// The "=" is looked for only in the row the "/" ends, while its bytes are at hand.
+std::size_t slashOrEquals(const char* p, std::size_t from, std::size_t n) {
+    const auto* slash = static_cast<const char*>(std::memchr(p + from, '/', n - from));
+    const std::size_t end = slash != nullptr ? static_cast<std::size_t>(slash - p) : n;
+    const auto* equals = static_cast<const char*>(std::memchr(p + from, '=', end - from));
+    return equals != nullptr ? static_cast<std::size_t>(equals - p) : end;
+}
+
 }  // namespace
 
 // Station rows of other codes, one after another with the state in registers: a code of four
@@ -111,7 +122,6 @@ std::size_t TimetableParser::skipRows(const char* p, std::size_t i, std::size_t 
     }
     int row = row_;
     bool afterCharacter = afterCharacter_;
-    std::size_t equals = equals_;
     while (n - i >= 4) {
         const auto* b = reinterpret_cast<const unsigned char*>(p + i);
         if ((kNotInCode[b[0]] | kNotInCode[b[1]] | kNotInCode[b[2]] | kNotInCode[b[3]]) != 0)
@@ -123,30 +133,27 @@ std::size_t TimetableParser::skipRows(const char* p, std::size_t i, std::size_t 
         wide = (wide | wide << 8) & 0x00FF00FF00FF00FFu;
         if ((keptValid_[0] && wide == keptWords_[0]) || (keptValid_[1] && wide == keptWords_[1]))
             break;
-        if (row < kGridRows)
-            std::memcpy(&grid_.row(row)[0], &wide, sizeof wide);
+        if (row < kGridRows) {
+            Cell code;
+            std::memcpy(&code, &wide, sizeof code);
+            grid_.set(row, 0, code);
+        }
         afterCharacter = true;
         const std::size_t from = i + 4;
-        if (equals < from) {
-            const auto* found = static_cast<const char*>(std::memchr(p + from, '=', n - from));
-            equals = found != nullptr ? static_cast<std::size_t>(found - p) : n;
-        }
-        const auto* slash = static_cast<const char*>(std::memchr(p + from, '/', equals - from));
-        if (slash == nullptr) {
+        const std::size_t end = slashOrEquals(p, from, n);
+        if (end == n || p[end] == '=') {
             // The data end in this row, or the piece does: the row goes on being skipped.
             row_ = row;
             column_ = 1;
             skipRow_ = true;
-            equals_ = equals;
-            if (equals < n) {
+            if (end < n) {
                 done_ = true;
                 afterCharacter_ = afterCharacter;
-                return equals + 1;
+                return end + 1;
             }
             afterCharacter_ = n > from ? p[n - 1] != '\t' : afterCharacter;
             return n;
         }
-        const auto end = static_cast<std::size_t>(slash - p);
         if (end > from)
             afterCharacter = p[end - 1] != '\t';
         if (row < kGridRows) {
@@ -167,7 +174,6 @@ std::size_t TimetableParser::skipRows(const char* p, std::size_t i, std::size_t 
     column_ = 0;
     length_ = 0;
     afterCharacter_ = afterCharacter;
-    equals_ = equals;
     return i;
 }
 
@@ -193,16 +199,11 @@ std::size_t TimetableParser::stationCode(const char* p, std::size_t i, std::size
 // which ends the data. The last character before the "/" decides what afterCharacter holds
 // there: a tab leaves it clear, anything else sets it, a carriage return included.
 std::size_t TimetableParser::skipToRowEnd(const char* p, std::size_t i, std::size_t n) {
-    if (equals_ < i) {
-        const auto* equals = static_cast<const char*>(std::memchr(p + i, '=', n - i));
-        equals_ = equals != nullptr ? static_cast<std::size_t>(equals - p) : n;
-    }
-    const auto* slash = static_cast<const char*>(std::memchr(p + i, '/', equals_ - i));
-    if (slash == nullptr && equals_ < n) {
+    const std::size_t end = slashOrEquals(p, i, n);
+    if (end < n && p[end] == '=') {
         done_ = true;
-        return equals_ + 1;
+        return end + 1;
     }
-    const std::size_t end = slash != nullptr ? static_cast<std::size_t>(slash - p) : n;
     if (end > i)
         afterCharacter_ = p[end - 1] != '\t';
     return end;
@@ -238,7 +239,7 @@ std::size_t TimetableParser::commonFields(const char* p, std::size_t i, std::siz
     }
     if (row_ >= kGridRows)
         return i;
-    Cell* const row = grid_.row(row_);
+    const int row = row_;
     int column = column_;
     bool afterCharacter = afterCharacter_;
     while (column < kGridColumns && n - i >= 8) {
@@ -252,12 +253,14 @@ std::size_t TimetableParser::commonFields(const char* p, std::size_t i, std::siz
             std::uint64_t wide = word & 0xFFFFFFFFu;
             wide = (wide | wide << 16) & 0x0000FFFF0000FFFFu;
             wide = (wide | wide << 8) & 0x00FF00FF00FF00FFu;
-            std::memcpy(&row[column], &wide, sizeof wide);
+            Cell cell;
+            std::memcpy(&cell, &wide, sizeof cell);
+            grid_.set(row, column, cell);
             ++column;
             afterCharacter = false;
             i += 5;
         } else if ((word & 0xFFu) == '\t' && !afterCharacter) {
-            row[column] = kEmptyCell;
+            grid_.set(row, column, kEmptyCell);
             ++column;
             i += 1;
         } else {
@@ -281,11 +284,6 @@ bool TimetableParser::feed(std::string_view bytes) {
         } else {
             character(u'\r');
         }
-    }
-    equals_ = 0;
-    if (selective_) {
-        const auto* equals = static_cast<const char*>(std::memchr(p, '=', n));
-        equals_ = equals != nullptr ? static_cast<std::size_t>(equals - p) : n;
     }
     while (!done_ && i < n) {
         if (selective_ && row_ >= 2 && column_ == 0 && length_ == 0 && !skipNext_ && !skipRow_) {
@@ -334,49 +332,17 @@ bool TimetableParser::finish() {
         finished_ = true;
         if (row_ < kGridRows)
             widths_[static_cast<std::size_t>(row_)] = static_cast<std::uint8_t>(column_);
-        if (unfilled_ == UnfilledCells::NoStop) {
-            fillUnfilled();
-        } else {
-            for (int r = 0; r <= row_ && r < kGridRows; ++r) {
-                auto& extent = grid_.extents_[static_cast<std::size_t>(r)];
-                extent = std::max(extent, widths_[static_cast<std::size_t>(r)]);
-            }
-        }
+        // Each row's cells from its width on become "9999", up to where the grid already
+        // holds only "9999"; so a reading after a reading resets only what the earlier one
+        // filled.
+        for (int r = 0; r < kGridRows; ++r)
+            grid_.clearFrom(r, r <= row_ ? widths_[static_cast<std::size_t>(r)] : 0);
     }
     return done_;
 }
 
-// Each row's cells from its width on become "9999", up to where the grid already holds only
-// "9999"; so a reading after a reading resets only what the earlier one filled.
-void TimetableParser::fillUnfilled() {
-    std::uint64_t noStop;
-    std::memcpy(&noStop, &kEmptyCell, sizeof noStop);
-    for (int r = 0; r < kGridRows; ++r) {
-        const auto k = static_cast<std::size_t>(r);
-        const int from = r <= row_ ? widths_[k] : 0;
-        Cell* const cells = grid_.row(r);
-        for (int c = from; c < grid_.extents_[k]; ++c)
-            std::memcpy(&cells[c], &noStop, sizeof noStop);
-        grid_.extents_[k] = static_cast<std::uint8_t>(from);
-    }
-}
-
-bool parseTimetable(std::string_view bytes, TimetableGrid& grid) {
-    TimetableParser parser(grid);
-    parser.feed(bytes);
-    return parser.finish();
-}
-
-bool readTimetable(std::string_view bytes, TimetableGrid& grid) {
-    TimetableParser parser(grid, UnfilledCells::NoStop);
-    parser.feed(bytes);
-    return parser.finish();
-}
-
-bool readStationRows(std::string_view bytes, TimetableGrid& grid, std::u16string_view first,
-                     std::u16string_view second) {
-    TimetableParser parser(grid, UnfilledCells::NoStop);
-    parser.keepOnlyStationRows(first, second);
+bool readTimetable(std::string_view bytes, TimetableGrid& grid, const StationRows* only) {
+    TimetableParser parser(grid, only);
     parser.feed(bytes);
     return parser.finish();
 }

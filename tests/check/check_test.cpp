@@ -211,8 +211,7 @@ TEST(CheckFile, CleanFilesReadAsTheirFields) {
             continue;
         ++clean;
         auto read = std::make_unique<TimetableGrid>();
-        read->fill(kEmptyCell);
-        EXPECT_TRUE(parseTimetable(c.bytes, *read));
+        EXPECT_TRUE(readTimetable(c.bytes, *read));
         for (int r = 0; r < kGridRows; ++r) {
             for (int col = 0; col < kGridColumns; ++col) {
                 ASSERT_EQ(checker.fields().at(r, col), read->at(r, col)) << r << "," << col;

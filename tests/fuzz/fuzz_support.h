@@ -121,7 +121,7 @@ inline bool sameRows(const TimetableGrid& a, const TimetableGrid& b, int rows) {
 inline void clearRows(TimetableGrid& grid, int rows) {
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < kGridColumns; ++c)
-            grid.at(r, c) = kEmptyCell;
+            grid.set(r, c, kEmptyCell);
     }
 }
 

@@ -25,7 +25,7 @@ using namespace tavimo::fuzz;
 class MemoryForm final : public PlainForm {
   public:
     bool readTimetable(SearchState& state, int, Direction, const StationRows& rows) override {
-        readStationRows(bytes, state.grid, rows.departure, rows.arrival);
+        tavimo::readTimetable(bytes, state.grid, &rows);
         return true;
     }
     std::string_view bytes;

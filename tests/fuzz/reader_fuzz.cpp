@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool done = readTimetable(bytes, k.whole);
 
     someCuts(bytes, random, k.cuts);
-    TimetableParser parser(k.pieces, UnfilledCells::NoStop);
+    TimetableParser parser(k.pieces);
     inPieces(bytes, k.cuts, [&](std::string_view piece) { parser.feed(piece); });
     expect(parser.finish() == done, "pieces end differently");
     expect(sameRows(k.pieces, k.whole, compared), "pieces read differently");
@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TimetableGrid& full = k.whole;
     const Cell first = full.at(2 + static_cast<int>(random.below(10)), 0);
     const Cell second = full.at(static_cast<int>(random.below(static_cast<std::size_t>(rows))), 0);
-    expect(readStationRows(bytes, k.rows, first.text(), second.text()) == done,
-           "station rows end differently");
+    const StationRows pair{first.text(), second.text()};
+    expect(readTimetable(bytes, k.rows, &pair) == done, "station rows end differently");
     const TimetableGrid& got = k.rows;
     for (int r = 0; r < compared; ++r) {
         const Cell code = full.at(r, 0);

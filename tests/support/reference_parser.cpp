@@ -46,7 +46,7 @@ void ReferenceTimetableParser::append(char16_t ch) {
     if (length_ < 4)
         return;
     if (row_ < kGridRows && column_ < kGridColumns) {
-        grid_.at(row_, column_) = Cell{{cell_[0], cell_[1], cell_[2], cell_[3]}};
+        grid_.set(row_, column_, Cell{{cell_[0], cell_[1], cell_[2], cell_[3]}});
     }
     if (column_ < kGridColumns)
         ++column_;
@@ -98,7 +98,7 @@ bool referenceParseTimetable(std::string_view bytes, TimetableGrid& grid) {
 }
 
 bool referenceReadTimetable(const std::filesystem::path& path, TimetableGrid& grid) {
-    grid.fill(kEmptyCell);
+    grid.clear();
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         return false;
@@ -107,7 +107,7 @@ bool referenceReadTimetable(const std::filesystem::path& path, TimetableGrid& gr
         return false;
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad()) {
-        grid.fill(kEmptyCell);
+        grid.clear();
         return false;
     }
     referenceParseTimetable(bytes, grid);

@@ -33,7 +33,8 @@ class ReferenceTimetableParser {
     bool done_ = false;
 };
 
-// Fills cells of `grid` on top of what it holds; returns whether "=" was read.
+// Fills cells of `grid` on top of what it holds (all "9999" for a grid just made); returns
+// whether "=" was read.
 bool referenceParseTimetable(std::string_view bytes, TimetableGrid& grid);
 
 // The whole reading of one file: the grid set to "9999", then the file's bytes parsed.

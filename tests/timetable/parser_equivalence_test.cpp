@@ -1,7 +1,7 @@
 // The fast reader against the reference reader, which spells every character rule out one
 // character at a time: for a table of tricky inputs, for random inputs from a fixed seed, and
 // for every bundled timetable file, both must leave exactly the same grid and the same result,
-// whether the bytes come whole or in pieces, onto a fresh grid or on top of an old one.
+// whether the bytes come whole or in pieces, onto a new grid or one an earlier reading filled.
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,9 @@ std::unique_ptr<TimetableGrid> markedGrid() {
     auto grid = std::make_unique<TimetableGrid>();
     for (int r = 0; r < kGridRows; ++r) {
         for (int c = 0; c < kGridColumns; ++c) {
-            grid->at(r, c) = Cell{{u'#', static_cast<char16_t>(u'A' + r % 26),
-                                   static_cast<char16_t>(0x100 + r), static_cast<char16_t>(c)}};
+            grid->set(r, c,
+                      Cell{{u'#', static_cast<char16_t>(u'A' + r % 26),
+                            static_cast<char16_t>(0x100 + r), static_cast<char16_t>(c)}});
         }
     }
     return grid;
@@ -99,8 +100,8 @@ void expectSameStationRows(std::string_view bytes, const TimetableGrid& full, bo
         randomCuts.push_back(length(random));
     for (const auto& cuts : {std::vector<std::size_t>{}, std::vector<std::size_t>{1}, randomCuts}) {
         auto grid = markedGrid();
-        TimetableParser parser(*grid, UnfilledCells::NoStop);
-        parser.keepOnlyStationRows(first.text(), second.text());
+        const StationRows pair{first.text(), second.text()};
+        TimetableParser parser(*grid, &pair);
         feedInPieces(parser, bytes, cuts);
         EXPECT_EQ(parser.finish(), fullDone);
         EXPECT_EQ(stationRowsDifference(full, *grid, first.text(), second.text()), "")
@@ -110,19 +111,16 @@ void expectSameStationRows(std::string_view bytes, const TimetableGrid& full, bo
 
 // Every way of reading `bytes` agrees with the reference.
 void expectSameReading(std::string_view bytes, std::mt19937& random) {
-    auto expectedOnTop = markedGrid();
-    const bool expectedDone = testing::referenceParseTimetable(bytes, *expectedOnTop);
     auto expectedFresh = std::make_unique<TimetableGrid>();
-    expectedFresh->fill(kEmptyCell);
-    testing::referenceParseTimetable(bytes, *expectedFresh);
+    const bool expectedDone = testing::referenceParseTimetable(bytes, *expectedFresh);
 
-    auto onTop = markedGrid();
-    EXPECT_EQ(parseTimetable(bytes, *onTop), expectedDone);
-    EXPECT_EQ(firstDifference(*expectedOnTop, *onTop), "") << "on top of a grid";
+    auto onNew = std::make_unique<TimetableGrid>();
+    EXPECT_EQ(readTimetable(bytes, *onNew), expectedDone);
+    EXPECT_EQ(firstDifference(*expectedFresh, *onNew), "") << "new grid";
 
     auto fresh = markedGrid();
     EXPECT_EQ(readTimetable(bytes, *fresh), expectedDone);
-    EXPECT_EQ(firstDifference(*expectedFresh, *fresh), "") << "fresh reading";
+    EXPECT_EQ(firstDifference(*expectedFresh, *fresh), "") << "on a grid an earlier reading filled";
 
     expectSameStationRows(bytes, *expectedFresh, expectedDone, random);
 
@@ -133,17 +131,12 @@ void expectSameReading(std::string_view bytes, std::mt19937& random) {
         randomCuts.push_back(length(random));
     for (const auto& cuts :
          {std::vector<std::size_t>{1}, std::vector<std::size_t>{3, 5, 7}, randomCuts}) {
-        for (const UnfilledCells unfilled : {UnfilledCells::Kept, UnfilledCells::NoStop}) {
-            auto grid = markedGrid();
-            TimetableParser parser(*grid, unfilled);
-            feedInPieces(parser, bytes, cuts);
-            EXPECT_EQ(parser.finish(), expectedDone);
-            const TimetableGrid& expected =
-                unfilled == UnfilledCells::Kept ? *expectedOnTop : *expectedFresh;
-            EXPECT_EQ(firstDifference(expected, *grid), "")
-                << "pieces of " << cuts.front() << (cuts.size() > 1 ? ", ..." : "")
-                << (unfilled == UnfilledCells::Kept ? ", on top" : ", fresh");
-        }
+        auto grid = markedGrid();
+        TimetableParser parser(*grid);
+        feedInPieces(parser, bytes, cuts);
+        EXPECT_EQ(parser.finish(), expectedDone);
+        EXPECT_EQ(firstDifference(*expectedFresh, *grid), "")
+            << "pieces of " << cuts.front() << (cuts.size() > 1 ? ", ..." : "");
     }
 }
 
@@ -263,14 +256,14 @@ TEST(ParserEquivalence, SuccessiveReadingsLeaveNothingOfTheEarlierOnes) {
             std::erase(bytes, '=');
         SCOPED_TRACE("reading " + std::to_string(k));
         auto expected = std::make_unique<TimetableGrid>();
-        expected->fill(kEmptyCell);
         const bool done = testing::referenceParseTimetable(bytes, *expected);
         if (k % 2 == 0) {
             EXPECT_EQ(readTimetable(bytes, *grid), done);
             EXPECT_EQ(firstDifference(*expected, *grid), "");
         } else {
             const Cell code = expected->at(2 + k % 5, 0);
-            EXPECT_EQ(readStationRows(bytes, *grid, code.text(), u"0010"), done);
+            const StationRows pair{code.text(), u"0010"};
+            EXPECT_EQ(readTimetable(bytes, *grid, &pair), done);
             EXPECT_EQ(stationRowsDifference(*expected, *grid, code.text(), u"0010"), "");
         }
         if (HasFailure())

@@ -19,10 +19,11 @@ using testing::TempFolder;
 
 // What a test puts in the file's place between the look and the open.
 std::function<void(const fs::path&)> swapIn;
+fs::path swapFolder;  // where a file opened by name alone stands
 
 void swapHook(const fs::path& path) {
     if (swapIn)
-        swapIn(path);
+        swapIn(path.is_relative() ? swapFolder / path : path);
 }
 
 struct OpenCase {
@@ -96,6 +97,23 @@ TEST_P(OpenRegularFile, OpensOnlyARegularFile) {
         EXPECT_EQ(first, '0');
         ::close(opened.descriptor);
     }
+}
+
+// The same rules for a file opened by its name in a folder held open.
+TEST_P(OpenRegularFile, OpensOnlyARegularFileInAHeldFolder) {
+    const OpenCase& c = GetParam();
+    c.before(folder.path() / "UpData_00.txt");
+    swapIn = c.between;
+    swapFolder = folder.path();
+    const int held = openFolder(folder.path());
+    ASSERT_GE(held, 0);
+    const OpenedFile opened = openRegularFileAt(held, "UpData_00.txt");
+    ::close(held);
+    EXPECT_EQ(opened.outcome, c.outcome);
+    EXPECT_EQ(opened.error, c.error);
+    EXPECT_EQ(opened.descriptor >= 0, c.outcome == OpenOutcome::Opened);
+    if (opened.descriptor >= 0)
+        ::close(opened.descriptor);
 }
 
 INSTANTIATE_TEST_SUITE_P(Timetable, OpenRegularFile, ::testing::ValuesIn(kCases),

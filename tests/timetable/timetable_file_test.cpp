@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "common/text.h"
 #include "tests/support/messages.h"
@@ -104,16 +106,40 @@ TEST_F(TimetableFileTest, FailuresAndTheirMessages) {
         {"folder in place of the file", 4, Direction::Down, {"Tavimo: Read Data File Error"}, true},
         {"pipe in place of the file", 6, Direction::Up, {"Tavimo: Read Data File Error"}, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // A grid left over from an earlier reading is cleared by the failing one.
-        ASSERT_TRUE(openAndRead(3, Direction::Up));
-        messages.shown.clear();
-        EXPECT_EQ(openTimetableFile(file, folder.path(), c.line, c.direction, messages), c.opened);
-        EXPECT_FALSE(readTimetableFile(file, *grid, messages));
-        EXPECT_EQ(messages.shown, c.shown);
-        EXPECT_TRUE(allNoStop());
+    // The same by path and by name in the folder held for a look-up.
+    for (const bool held : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (held ? ", folder held" : ""));
+            std::optional<HeldFolder> hold;
+            if (held)
+                hold.emplace(file, folder.path());
+            // A grid left over from an earlier reading is cleared by the failing one.
+            ASSERT_TRUE(openAndRead(3, Direction::Up));
+            messages.shown.clear();
+            EXPECT_EQ(openTimetableFile(file, folder.path(), c.line, c.direction, messages),
+                      c.opened);
+            EXPECT_FALSE(readTimetableFile(file, *grid, messages));
+            EXPECT_EQ(messages.shown, c.shown);
+            EXPECT_TRUE(allNoStop());
+        }
+}
+
+TEST_F(TimetableFileTest, AHeldFolderIsReadEvenWhenAnotherTakesItsPlace) {
+    const std::filesystem::path data = folder.path() / "TimeData";
+    std::filesystem::create_directory(data);
+    TempFolder::writeFile(data / "UpData_02.txt", "0001\t0830/\n=");
+    {
+        const HeldFolder hold(file, data);
+        std::filesystem::rename(data, folder.path() / "old");
+        std::filesystem::create_directory(data);
+        TempFolder::writeFile(data / "UpData_02.txt", "0002\t0900/\n=");
+        openTimetableFile(file, data, 2, Direction::Up, messages);
+        ASSERT_TRUE(readTimetableFile(file, *grid, messages));
+        EXPECT_EQ(toUtf8(grid->text(0, 0)), "0001");
     }
+    openTimetableFile(file, data, 2, Direction::Up, messages);
+    ASSERT_TRUE(readTimetableFile(file, *grid, messages));
+    EXPECT_EQ(toUtf8(grid->text(0, 0)), "0002");
 }
 
 TEST_F(TimetableFileTest, MissingFolder) {

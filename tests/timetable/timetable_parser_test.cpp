@@ -15,8 +15,7 @@ using namespace std::literals;
 
 std::unique_ptr<TimetableGrid> parse(std::string_view bytes, bool* sawEquals = nullptr) {
     auto grid = std::make_unique<TimetableGrid>();
-    grid->fill(kEmptyCell);
-    const bool equals = parseTimetable(bytes, *grid);
+    const bool equals = readTimetable(bytes, *grid);
     if (sawEquals != nullptr)
         *sawEquals = equals;
     return grid;
@@ -126,13 +125,32 @@ TEST(TimetableParser, RowsAndFieldsBeyondTheGridAreDropped) {
     EXPECT_EQ(cell(*grid, 99, 0), "1900");
 }
 
+TEST(TimetableGrid, StartsAllNoStopAndKnowsWhereEachRowEnds) {
+    auto grid = std::make_unique<TimetableGrid>();
+    for (const int r : {0, 1, 57, 99}) {
+        EXPECT_EQ(cell(*grid, r, 0), "9999");
+        EXPECT_EQ(cell(*grid, r, 99), "9999");
+        EXPECT_EQ(grid->filledColumns(r), 0);
+    }
+    grid->set(3, 7, Cell{{u'0', u'8', u'3', u'0'}});
+    grid->set(3, 2, Cell{{u'0', u'7', u'0', u'0'}});
+    EXPECT_EQ(grid->filledColumns(3), 8);
+    EXPECT_EQ(grid->filledColumns(4), 0);
+    grid->clearFrom(3, 5);
+    EXPECT_EQ(grid->filledColumns(3), 5);
+    EXPECT_EQ(cell(*grid, 3, 7), "9999");
+    EXPECT_EQ(cell(*grid, 3, 2), "0700");
+    grid->clear();
+    EXPECT_EQ(cell(*grid, 3, 2), "9999");
+    EXPECT_EQ(grid->filledColumns(3), 0);
+}
+
 TEST(TimetableParser, PiecesReadLikeTheWhole) {
     const std::string bytes =
         "0000\t0002\t\t0003/\r\n0000\t0101\t\t1901/\r\n0003\t0830\t\t\r/\r\n=\r\n";
     const auto whole = parse(bytes);
     for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
         TimetableGrid grid;
-        grid.fill(kEmptyCell);
         TimetableParser parser(grid);
         parser.feed(std::string_view(bytes).substr(0, cut));
         parser.feed(std::string_view(bytes).substr(cut));
