@@ -1,11 +1,16 @@
 #include "timetable/regular_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
+#include <cstring>
 
 namespace tavimo {
 namespace {
@@ -28,12 +33,10 @@ void setBetweenLookAndOpen(BetweenLookAndOpen hook) {
     betweenLookAndOpen.store(hook);
 }
 
-OpenedFile openRegularFileAt(int folder, const char* name) {
-    struct stat info {};
-    if (::fstatat(folder, name, &info, 0) != 0)
-        return failure(errno);
-    if (const OpenOutcome outcome = outcomeOf(info); outcome != OpenOutcome::Opened)
-        return {-1, outcome, 0};
+namespace {
+
+// The open of a file already looked at and found regular, confirmed on its descriptor.
+OpenedFile openLookedAt(int folder, const char* name) {
     if (const BetweenLookAndOpen hook = betweenLookAndOpen.load())
         hook(name);
     // Non-blocking, so that a pipe put in the file's place cannot hold the open up; the flag
@@ -41,6 +44,7 @@ OpenedFile openRegularFileAt(int folder, const char* name) {
     const int descriptor = ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0)
         return failure(errno);
+    struct stat info {};
     if (::fstat(descriptor, &info) != 0) {
         const int error = errno;
         ::close(descriptor);
@@ -51,6 +55,72 @@ OpenedFile openRegularFileAt(int folder, const char* name) {
         return {-1, outcome, 0};
     }
     return {descriptor, OpenOutcome::Opened, 0};
+}
+
+}  // namespace
+
+OpenedFile openRegularFileAt(int folder, const char* name) {
+    struct stat info {};
+    if (::fstatat(folder, name, &info, 0) != 0)
+        return failure(errno);
+    if (const OpenOutcome outcome = outcomeOf(info); outcome != OpenOutcome::Opened)
+        return {-1, outcome, 0};
+    return openLookedAt(folder, name);
+}
+
+OpenedFile openListedFileAt(int folder, const char* name, int listedKind) {
+    switch (listedKind) {
+        case FolderListing::kNotListed:
+            return failure(ENOENT);
+        case DT_REG:
+            return openLookedAt(folder, name);
+        case DT_DIR:
+            return {-1, OpenOutcome::Folder, 0};
+        case DT_FIFO:
+        case DT_CHR:
+        case DT_BLK:
+        case DT_SOCK:
+            return {-1, OpenOutcome::NotRegular, 0};
+        default:  // DT_LNK, DT_UNKNOWN: only a look at the name says what stands there
+            return openRegularFileAt(folder, name);
+    }
+}
+
+bool FolderListing::read(int folder) {
+    entries_.clear();
+    if (::lseek(folder, 0, SEEK_SET) != 0)
+        return false;
+    alignas(8) std::array<char, 8192> buffer;
+    for (;;) {
+        const ssize_t got = ::getdents64(folder, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            entries_.clear();
+            return false;
+        }
+        if (got == 0)
+            break;
+        for (ssize_t at = 0; at < got;) {
+            dirent64 entry;
+            // The fixed fields only; the name is read where it stands.
+            std::memcpy(&entry, buffer.data() + at, offsetof(dirent64, d_name));
+            const char* entryName = buffer.data() + at + offsetof(dirent64, d_name);
+            entries_.emplace_back(entryName, entry.d_type);
+            if (entry.d_reclen == 0)
+                break;
+            at += entry.d_reclen;
+        }
+    }
+    std::sort(entries_.begin(), entries_.end());
+    return true;
+}
+
+int FolderListing::kind(std::string_view name) const {
+    const auto at = std::lower_bound(entries_.begin(), entries_.end(), name,
+                                     [](const std::pair<std::string, unsigned char>& e,
+                                        std::string_view n) { return e.first < n; });
+    return at != entries_.end() && at->first == name ? at->second : kNotListed;
 }
 
 OpenedFile openRegularFile(const std::filesystem::path& path) {

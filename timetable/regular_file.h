@@ -5,6 +5,10 @@
 // is caught on the open descriptor.
 
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tavimo {
 
@@ -32,6 +36,28 @@ OpenedFile openRegularFileAt(int folder, const char* name);
 
 // A descriptor for the folder at `path` to open files in (it reads nothing itself), or -1.
 int openFolder(const std::filesystem::path& path);
+
+// The names in a folder with the kind of each as one listing gave it (a DT_ value of
+// <dirent.h>), so that many files of the folder are looked at in a few system calls. The
+// listing is a look without opening: each file opened after it is still confirmed on its
+// descriptor.
+class FolderListing {
+  public:
+    static constexpr int kNotListed = -1;
+
+    // Reads the entries of the folder open for reading as `folder`; false (and no entries)
+    // when it cannot be listed.
+    bool read(int folder);
+    int kind(std::string_view name) const;  // kNotListed for a name not in the folder
+
+  private:
+    std::vector<std::pair<std::string, unsigned char>> entries_;  // by name
+};
+
+// openRegularFileAt for a name whose kind a listing gave: a regular file is opened without a
+// further look; an entry the listing could not say (a symbolic link, or a file system that
+// leaves kinds unknown) is looked at by its name; a name not listed is missing.
+OpenedFile openListedFileAt(int folder, const char* name, int listedKind);
 
 // 0 when `path` is a folder whose files can be opened, else the errno that says why not
 // (ENOTDIR for something other than a folder).

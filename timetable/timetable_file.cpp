@@ -1,5 +1,6 @@
 #include "timetable/timetable_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -44,8 +45,11 @@ bool openTimetableFile(TimetableFile& file, const std::filesystem::path& folder,
         return false;
     }
     const int held = file.heldFolder(folder);
-    const OpenedFile opened =
-        held >= 0 ? openRegularFileAt(held, name->c_str()) : openRegularFile(folder / *name);
+    const FolderListing* listing = held >= 0 ? file.heldListing() : nullptr;
+    const OpenedFile opened = listing != nullptr
+                                  ? openListedFileAt(held, name->c_str(), listing->kind(*name))
+                              : held >= 0 ? openRegularFileAt(held, name->c_str())
+                                          : openRegularFile(folder / *name);
     if (opened.outcome == OpenOutcome::Opened)
         file.reset(opened.descriptor);
     return true;
@@ -59,7 +63,11 @@ void TimetableFile::reset(int descriptor) {
 
 void TimetableFile::holdFolder(const std::filesystem::path& folder) {
     releaseFolder();
-    folder_ = openFolder(folder);
+    // Open for reading, so that it can be listed; only to be searched when it cannot be read.
+    folder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    listed_ = folder_ >= 0 && listing_.read(folder_);
+    if (folder_ < 0)
+        folder_ = openFolder(folder);
     if (folder_ >= 0)
         folderPath_ = folder;
 }
@@ -69,6 +77,7 @@ void TimetableFile::releaseFolder() {
         ::close(folder_);
     folder_ = -1;
     folderPath_.clear();
+    listed_ = false;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "common/message_box.h"
+#include "timetable/regular_file.h"
 #include "timetable/timetable_files.h"
 #include "timetable/timetable_grid.h"
 #include "timetable/timetable_parser.h"
@@ -32,13 +33,17 @@ class TimetableFile {
     TimetableFile(TimetableFile&& other) noexcept
         : descriptor_(std::exchange(other.descriptor_, -1)),
           folder_(std::exchange(other.folder_, -1)),
-          folderPath_(std::move(other.folderPath_)) {}
+          folderPath_(std::move(other.folderPath_)),
+          listing_(std::move(other.listing_)),
+          listed_(std::exchange(other.listed_, false)) {}
     TimetableFile& operator=(TimetableFile&& other) noexcept {
         if (this != &other) {
             reset(std::exchange(other.descriptor_, -1));
             releaseFolder();
             folder_ = std::exchange(other.folder_, -1);
             folderPath_ = std::move(other.folderPath_);
+            listing_ = std::move(other.listing_);
+            listed_ = std::exchange(other.listed_, false);
         }
         return *this;
     }
@@ -53,19 +58,25 @@ class TimetableFile {
 
     // Holds `folder` open until releaseFolder: each file opened from it meanwhile is found by
     // its name alone, without walking the folder's path again, and all of them come from the
-    // folder that stood at the path when it was held. A folder that cannot be held changes
-    // nothing: its files are then opened by their paths.
+    // folder that stood at the path when it was held. The folder is listed once, and the
+    // listing says which names are regular files to open (each confirmed on its descriptor).
+    // A folder that cannot be held changes nothing: its files are then opened by their paths;
+    // one that cannot be listed has each name looked at.
     void holdFolder(const std::filesystem::path& folder);
     void releaseFolder();
     // The held folder's descriptor when `folder` is the one held, else -1.
     int heldFolder(const std::filesystem::path& folder) const {
         return folder_ >= 0 && folder.native() == folderPath_.native() ? folder_ : -1;
     }
+    // The held folder's listing, if it could be listed.
+    const FolderListing* heldListing() const { return listed_ ? &listing_ : nullptr; }
 
   private:
     int descriptor_ = -1;
     int folder_ = -1;
     std::filesystem::path folderPath_;
+    FolderListing listing_;
+    bool listed_ = false;
 };
 
 // Holds a folder on a file for one scope: the readings of one look-up.

@@ -99,16 +99,21 @@ constexpr std::array<std::uint8_t, 256> kNotInCode = [] {
     return table;
 }();
 
+}  // namespace
+
 // Where the first "/" or "=" from `from` on stands, or `n` for none: a row's end or the data's.
-// The "=" is looked for only in the row the "/" ends, while its bytes are at hand.
-std::size_t slashOrEquals(const char* p, std::size_t from, std::size_t n) {
+// The first "=" of the piece is looked for once and kept; it is looked for again only once the
+// reading has gone past it (an "=" discarded as the character after a "/").
+std::size_t TimetableParser::slashOrEquals(const char* p, std::size_t from, std::size_t n) {
     const auto* slash = static_cast<const char*>(std::memchr(p + from, '/', n - from));
     const std::size_t end = slash != nullptr ? static_cast<std::size_t>(slash - p) : n;
-    const auto* equals = static_cast<const char*>(std::memchr(p + from, '=', end - from));
-    return equals != nullptr ? static_cast<std::size_t>(equals - p) : end;
+    if (!equalsKnown_ || equals_ < from) {
+        const auto* equals = static_cast<const char*>(std::memchr(p + from, '=', n - from));
+        equals_ = equals != nullptr ? static_cast<std::size_t>(equals - p) : n;
+        equalsKnown_ = true;
+    }
+    return std::min(end, equals_);
 }
-
-}  // namespace
 
 // Station rows of other codes, one after another with the state in registers: a code of four
 // plain characters (as stationCode reads it), one search for the row's "/" (no "=" stands
@@ -276,6 +281,7 @@ bool TimetableParser::feed(std::string_view bytes) {
     const char* const p = bytes.data();
     std::size_t i = 0;
     const std::size_t n = bytes.size();
+    equalsKnown_ = false;
     if (pendingCarriageReturn_ && n > 0) {
         pendingCarriageReturn_ = false;
         if (p[0] == '\n') {

@@ -40,6 +40,7 @@ class TimetableParser {
     std::size_t commonFields(const char* p, std::size_t i, std::size_t n);
     std::size_t skipRows(const char* p, std::size_t i, std::size_t n);
     std::size_t stationCode(const char* p, std::size_t i, std::size_t n);
+    std::size_t slashOrEquals(const char* p, std::size_t from, std::size_t n);
     std::size_t skipToRowEnd(const char* p, std::size_t i, std::size_t n);
     std::size_t lineBreak(const char* p, std::size_t i, std::size_t n);
     bool keeps(const Cell& code) const;
@@ -59,6 +60,9 @@ class TimetableParser {
     bool finished_ = false;
     bool selective_ = false;
     bool skipRow_ = false;
+    // Within the piece being fed: no "=" stands from the last search's start up to equals_.
+    bool equalsKnown_ = false;
+    std::size_t equals_ = 0;
     // The two codes as cells' bytes, compared as one word; a text of other than four units
     // can equal no code and is never kept.
     std::array<std::uint64_t, 2> keptWords_ = {};

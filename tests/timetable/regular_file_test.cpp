@@ -1,5 +1,7 @@
 #include "timetable/regular_file.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,10 +118,76 @@ TEST_P(OpenRegularFile, OpensOnlyARegularFileInAHeldFolder) {
         ::close(opened.descriptor);
 }
 
+// The same rules when one listing of the folder is the look, and when the listing cannot say
+// what an entry is (some file systems leave every kind unknown): then the name is looked at.
+TEST_P(OpenRegularFile, OpensOnlyARegularFileFromAListing) {
+    const OpenCase& c = GetParam();
+    c.before(folder.path() / "UpData_00.txt");
+    swapIn = c.between;
+    swapFolder = folder.path();
+    const int held = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    FolderListing listing;
+    ASSERT_TRUE(listing.read(held));
+    const OpenedFile opened =
+        openListedFileAt(held, "UpData_00.txt", listing.kind("UpData_00.txt"));
+    ::close(held);
+    EXPECT_EQ(opened.outcome, c.outcome);
+    EXPECT_EQ(opened.error, c.error);
+    EXPECT_EQ(opened.descriptor >= 0, c.outcome == OpenOutcome::Opened);
+    if (opened.descriptor >= 0)
+        ::close(opened.descriptor);
+}
+
+TEST_P(OpenRegularFile, OpensOnlyARegularFileListedAsUnknown) {
+    const OpenCase& c = GetParam();
+    c.before(folder.path() / "UpData_00.txt");
+    swapIn = c.between;
+    swapFolder = folder.path();
+    const int held = openFolder(folder.path());
+    ASSERT_GE(held, 0);
+    const OpenedFile opened = openListedFileAt(held, "UpData_00.txt", DT_UNKNOWN);
+    ::close(held);
+    EXPECT_EQ(opened.outcome, c.outcome);
+    EXPECT_EQ(opened.error, c.error);
+    EXPECT_EQ(opened.descriptor >= 0, c.outcome == OpenOutcome::Opened);
+    if (opened.descriptor >= 0)
+        ::close(opened.descriptor);
+}
+
 INSTANTIATE_TEST_SUITE_P(Timetable, OpenRegularFile, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<OpenCase>& row) {
                              return std::string(row.param.name);
                          });
+
+TEST(FolderListing, GivesEachNameItsKind) {
+    TempFolder folder;
+    TempFolder::writeFile(folder.path() / "DownData_16.txt", "=\n");
+    fs::create_directory(folder.path() / "UpData_16.txt");
+    ASSERT_EQ(::mkfifo((folder.path() / "UpData_01.txt").c_str(), 0600), 0);
+    const int held = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    FolderListing listing;
+    ASSERT_TRUE(listing.read(held));
+    // Read again from the start, not from where the first reading ended.
+    ASSERT_TRUE(listing.read(held));
+    ::close(held);
+    for (const char* name : {"DownData_16.txt", "UpData_16.txt", "UpData_01.txt"}) {
+        struct stat info {};
+        ASSERT_EQ(::lstat((folder.path() / name).c_str(), &info), 0);
+        const int kind = listing.kind(name);
+        EXPECT_TRUE(kind == DT_UNKNOWN || kind == IFTODT(info.st_mode)) << name;
+    }
+    EXPECT_EQ(listing.kind("DownData_1"), FolderListing::kNotListed);
+    EXPECT_EQ(listing.kind("DownData_16.txt.bak"), FolderListing::kNotListed);
+    EXPECT_EQ(listing.kind(""), FolderListing::kNotListed);
+
+    const int path = openFolder(folder.path());  // searchable, but not readable
+    ASSERT_GE(path, 0);
+    EXPECT_FALSE(listing.read(path));
+    EXPECT_EQ(listing.kind("DownData_16.txt"), FolderListing::kNotListed);
+    ::close(path);
+}
 
 TEST(ReadableFolder, SaysWhyNot) {
     TempFolder folder;
