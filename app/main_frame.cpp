@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstdlib>
 
 #include "app/about_box.h"
 #include "res/resources.h"
@@ -56,7 +57,7 @@ CMainFrame::CMainFrame()
       exit_(new QAction(this)),
       about_(new QAction(this)),
       newDocument_(new QAction(this)) {
-    connect(exit_, &QAction::triggered, [] { win::exitProcess(0); });
+    connect(exit_, &QAction::triggered, [] { std::exit(0); });
     connect(about_, &QAction::triggered, [] { CAboutBox().doModal(); });
     // The document holds nothing to start anew; the form runs its initial update again.
     connect(newDocument_, &QAction::triggered, this, [this] { view_->onInitialUpdate(); });

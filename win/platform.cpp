@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QMessageBox>
-#include <cstdlib>
 
 #include "app/message_box.h"
 #include "win/widgets.h"
@@ -67,10 +66,6 @@ void messageBox(QWidget* owner, std::u16string_view text,
 int localHour() {
     const int hour = hourHook ? hourHook() : QTime::currentTime().hour();
     return hour >= 0 && hour < 24 ? hour : 0;
-}
-
-void exitProcess(int status) {
-    std::exit(status);
 }
 
 void modalClosed() {

@@ -24,7 +24,6 @@ inline constexpr std::uint32_t kVScroll = 1u << 2;
 inline constexpr std::uint32_t kDropDown = 1u << 3;  // combo with an editable text field
 inline constexpr std::uint32_t kDefaultButton = 1u << 4;
 inline constexpr std::uint32_t kWrap = 1u << 5;  // static text broken into lines
-inline constexpr std::uint32_t kDisabled = 1u << 6;
 }  // namespace style
 
 struct DluRect {

@@ -11,23 +11,9 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSignalBlocker>
-#include <vector>
 
 namespace tavimo::win {
 namespace {
-
-// Korean families in order of preference. The handheld's faces are not on Linux; NanumGothic
-// comes with the fonts-nanum package.
-const QStringList& koreanFamilies() {
-    static const QStringList families = {
-        QStringLiteral("NanumGothic"),      QStringLiteral("나눔고딕"),
-        QStringLiteral("NanumBarunGothic"), QStringLiteral("Noto Sans CJK KR"),
-        QStringLiteral("Noto Sans KR"),     QStringLiteral("UnDotum"),
-        QStringLiteral("Baekmuk Gulim"),
-    };
-    return families;
-}
 
 QString withoutColon(std::u16string_view text) {
     while (!text.empty() && (text.back() == u':' || text.back() == u' '))
@@ -159,8 +145,13 @@ QWidget* buildControl(QWidget& parent, const ControlTemplate& control, const QRe
 }  // namespace
 
 QFont dialogFont(std::u16string_view face, int pointSize) {
+    // Korean families in order of preference. The handheld's faces are not on Linux;
+    // NanumGothic comes with the fonts-nanum package.
     QFont font;
-    font.setFamilies(QStringList{toQString(face)} + koreanFamilies());
+    font.setFamilies({toQString(face), QStringLiteral("NanumGothic"), QStringLiteral("나눔고딕"),
+                      QStringLiteral("NanumBarunGothic"), QStringLiteral("Noto Sans CJK KR"),
+                      QStringLiteral("Noto Sans KR"), QStringLiteral("UnDotum"),
+                      QStringLiteral("Baekmuk Gulim")});
     font.setPointSize(pointSize > 0 ? pointSize : 9);
     if (!QFontDatabase::writingSystems(QFontInfo(font).family()).contains(QFontDatabase::Korean)) {
         const QStringList withHangul = QFontDatabase::families(QFontDatabase::Korean);
@@ -189,7 +180,6 @@ DialogUnits buildControls(QWidget& window, const DialogTemplate& dialog) {
         if (control.id != kIdStatic)
             widget->setObjectName(QStringLiteral("control_%1").arg(control.id));
         widget->setAccessibleName(accessibleName(dialog, control));
-        widget->setEnabled((control.styles & style::kDisabled) == 0);
         if (control.kind == ControlKind::Static || control.kind == ControlKind::Icon) {
             widget->setFocusPolicy(Qt::NoFocus);
             continue;
@@ -206,11 +196,6 @@ DialogUnits buildControls(QWidget& window, const DialogTemplate& dialog) {
 QWidget* findControl(const QWidget& window, int id) {
     return window.findChild<QWidget*>(QStringLiteral("control_%1").arg(id),
                                       Qt::FindDirectChildrenOnly);
-}
-
-void selectQuietly(QComboBox& combo, int position) {
-    const QSignalBlocker quiet(&combo);
-    combo.setCurrentIndex(position >= 0 && position < combo.count() ? position : -1);
 }
 
 }  // namespace tavimo::win

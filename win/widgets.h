@@ -3,16 +3,16 @@
 // control with its id as object name, its geometry, styles, accessible name and place in the
 // tab order; and the few control operations the forms need beyond Qt's own.
 
+#include <QComboBox>
 #include <QFont>
 #include <QRect>
-#include <QSize>
+#include <QSignalBlocker>
 #include <QString>
 #include <string>
 #include <string_view>
 
 #include "win/templates.h"
 
-class QComboBox;
 class QWidget;
 
 namespace tavimo::win {
@@ -52,6 +52,9 @@ DialogUnits buildControls(QWidget& window, const DialogTemplate& dialog);
 QWidget* findControl(const QWidget& window, int id);
 
 // Shows the item at `position` (none for a position out of range) with no change signal.
-void selectQuietly(QComboBox& combo, int position);
+inline void selectQuietly(QComboBox& combo, int position) {
+    const QSignalBlocker quiet(&combo);
+    combo.setCurrentIndex(position);
+}
 
 }  // namespace tavimo::win
