@@ -72,8 +72,7 @@ CMainFrame::CMainFrame()
 
     view_ = new CTavimoView(this);
     auto* commandBar = new win::CommandBar(
-        res::menuBar(res::kMainFrame), res::string, [this](int command) { return action(command); },
-        this);
+        res::menuBar(res::kMainFrame), [this](int command) { return action(command); }, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

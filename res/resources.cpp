@@ -219,8 +219,8 @@ constexpr win::MenuEntry kSettingsEntries[] = {{.text = u"종료", .command = kC
 constexpr win::MenuEntry kMenuEntries[] = {{.text = u"설정", .children = kSettingsEntries}};
 
 constexpr win::MenuBarButton kMenuBar128[] = {
-    {.command = kCmdMenu, .labelString = kStrMenu, .popup = kMenuEntries},
-    {.command = kCmdAbout, .labelString = kStrAbout},
+    {.command = kCmdMenu, .text = u"메뉴", .popup = kMenuEntries},
+    {.command = kCmdAbout, .text = u"About"},
 };
 
 constexpr win::Accelerator kAccelerators128[] = {
@@ -233,8 +233,6 @@ struct StringRow {
     std::u16string_view text;
 };
 constexpr StringRow kStrings[] = {
-    {kStrMenu, u"메뉴"},
-    {kStrAbout, u"About"},
     {kStrAppTitle, kApplicationTitle},
 };
 

@@ -69,7 +69,7 @@ struct MenuEntry {
 
 struct MenuBarButton {
     int command = 0;
-    int labelString = 0;                    // string table id of the label
+    std::u16string_view text = {};
     std::span<const MenuEntry> popup = {};  // what it opens, if anything
 };
 
