@@ -11,7 +11,6 @@
 #include "res/resources.h"
 #include "ui/tavimo_view.h"
 #include "win/command_bar.h"
-#include "win/platform.h"
 #include "win/widgets.h"
 
 namespace tavimo {

@@ -31,13 +31,9 @@ void setMessageBoxHook(MessageBoxHook hook);
 // work it and close it. A dialog the hook leaves open is cancelled.
 using ModalDialogHook = std::function<void(QDialog&)>;
 void setModalDialogHook(ModalDialogHook hook);
-const ModalDialogHook& modalDialogHook();
 
 // The current local hour, 0 to 23; a hook may stand in for the clock.
 int localHour();
 void setLocalHourHook(std::function<int()> hook);
-
-// A modal dialog or message box of the application has closed: the form takes the focus.
-void modalClosed();
 
 }  // namespace tavimo::win

@@ -1,10 +1,15 @@
 #include "win/window.h"
 
+#include <QApplication>
+#include <QDateTime>
 #include <QEvent>
+#include <QGridLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
+#include "app/message_box.h"
 #include "win/platform.h"
 #include "win/widgets.h"
 
@@ -12,6 +17,15 @@ namespace tavimo::win {
 namespace {
 
 FormView* theForm = nullptr;
+MessageBoxHook messageHook;
+ModalDialogHook dialogHook;
+std::function<int()> hourHook;
+
+// A modal dialog or message box has closed: the form takes the focus.
+void modalClosed() {
+    if (theForm != nullptr)
+        theForm->receiveFocus();
+}
 
 // The part of its controls' rectangles that a window shows: a label only as high as its text.
 QRect shownContent(const QWidget& window) {
@@ -27,6 +41,16 @@ QRect shownContent(const QWidget& window) {
     return content;
 }
 
+// The width a window needs so that its title bar shows `caption` whole. Title bars centre
+// the caption; an icon and up to three buttons, each a little more than a line of text wide,
+// take the room at one side, and as much is kept at the other.
+int captionWidth(const QString& caption) {
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(caption) + 2 * 5 * metrics.height();
+}
+
 }  // namespace
 
 FormView::FormView(const DialogTemplate& dialog, QWidget* parent) : QWidget(parent) {
@@ -38,10 +62,6 @@ FormView::FormView(const DialogTemplate& dialog, QWidget* parent) : QWidget(pare
 FormView::~FormView() {
     if (theForm == this)
         theForm = nullptr;
-}
-
-FormView* FormView::current() {
-    return theForm;
 }
 
 QWidget* FormView::control(int id) const {
@@ -96,10 +116,10 @@ QWidget* Dialog::control(int id) const {
 }
 
 int Dialog::doModal() {
-    if (parentWidget() == nullptr && FormView::current() != nullptr)
-        setParent(FormView::current()->window(), windowFlags());
+    if (parentWidget() == nullptr && theForm != nullptr)
+        setParent(theForm->window(), windowFlags());
     setWindowModality(Qt::ApplicationModal);
-    if (const ModalDialogHook& hook = modalDialogHook()) {
+    if (const ModalDialogHook& hook = dialogHook) {
         QTimer::singleShot(0, this, [this, hook] {
             hook(*this);
             if (isVisible())
@@ -116,6 +136,43 @@ bool Dialog::event(QEvent* event) {
     if (type == QEvent::Show || type == QEvent::WindowActivate || type == QEvent::WindowDeactivate)
         onActivationChange();
     return QDialog::event(event);
+}
+
+void setMessageBoxHook(MessageBoxHook hook) {
+    messageHook = std::move(hook);
+}
+void setModalDialogHook(ModalDialogHook hook) {
+    dialogHook = std::move(hook);
+}
+void setLocalHourHook(std::function<int()> hook) {
+    hourHook = std::move(hook);
+}
+
+void messageBox(QWidget* owner, std::u16string_view text,
+                std::optional<std::u16string_view> caption) {
+    const ShownMessage message{std::u16string(caption.value_or(kApplicationTitle)),
+                               std::u16string(text)};
+    if (messageHook) {
+        messageHook(message);
+    } else {
+        QMessageBox box(QMessageBox::NoIcon, toQString(message.caption), toQString(message.text),
+                        QMessageBox::Ok, owner != nullptr ? owner->window() : nullptr);
+        box.setTextFormat(Qt::PlainText);
+        box.setWindowFlags(Qt::Dialog | kFixedSizeWindowHints);
+        // A box sizes itself to its text; a short text would leave no room for the caption.
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+            grid->addItem(new QSpacerItem(captionWidth(box.windowTitle()), 0, QSizePolicy::Minimum,
+                                          QSizePolicy::Fixed),
+                          grid->rowCount(), 0, 1, grid->columnCount());
+        }
+        box.exec();
+    }
+    modalClosed();
+}
+
+int localHour() {
+    const int hour = hourHook ? hourHook() : QTime::currentTime().hour();
+    return hour >= 0 && hour < 24 ? hour : 0;
 }
 
 }  // namespace tavimo::win

@@ -14,9 +14,6 @@ class FormView : public QWidget {
     explicit FormView(const DialogTemplate& dialog, QWidget* parent = nullptr);
     ~FormView() override;
 
-    // The form of the main window, while there is one.
-    static FormView* current();
-
     QWidget* control(int id) const;
     // The main window has become active: the focus goes to the control that last had it
     // (else the first in tab order), then onFormFocus runs.
