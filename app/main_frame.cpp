@@ -60,14 +60,9 @@ CMainFrame::CMainFrame()
     connect(about_, &QAction::triggered, [] { CAboutBox().doModal(); });
     // The document holds nothing to start anew; the form runs its initial update again.
     connect(newDocument_, &QAction::triggered, this, [this] { view_->onInitialUpdate(); });
-    // Accelerators of commands nobody handles leave their keys to the controls.
-    for (const win::Accelerator& entry : res::accelerators(res::kMainFrame)) {
-        if (QAction* command = action(entry.command)) {
-            const auto key = Qt::Key(Qt::Key_A + (entry.key - u'A'));
-            command->setShortcut(entry.ctrl ? QKeyCombination(Qt::ControlModifier, key) : key);
-            addAction(command);
-        }
-    }
+    // Undo, cut, copy and paste have no command of their own: their keys stay with the edits.
+    newDocument_->setShortcut(QKeyCombination(Qt::ControlModifier, Qt::Key_N));
+    addAction(newDocument_);
 
     view_ = new CTavimoView(this);
     auto* commandBar = new win::CommandBar(

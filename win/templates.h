@@ -1,6 +1,6 @@
 #pragma once
 // Window resources as plain data: dialog templates with every control's id, kind, text,
-// rectangle in dialog units and styles; the menu bar and its pop-up; accelerators. The layer
+// rectangle in dialog units and styles; and the menu bar with its pop-up. The layer
 // builds widgets from them; nothing here depends on Qt.
 
 #include <array>
@@ -71,12 +71,6 @@ struct MenuBarButton {
     int command = 0;
     std::u16string_view text = {};
     std::span<const MenuEntry> popup = {};  // what it opens, if anything
-};
-
-struct Accelerator {
-    char16_t key = 0;  // an upper-case letter
-    bool ctrl = false;
-    int command = 0;
 };
 
 }  // namespace tavimo::win
