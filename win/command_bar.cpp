@@ -7,7 +7,7 @@
 #include <QMenu>
 #include <QShortcut>
 #include <QToolButton>
-#include <algorithm>
+#include <utility>
 
 #include "win/widgets.h"
 
@@ -73,11 +73,8 @@ CommandBar::CommandBar(std::span<const MenuBarButton> buttons,
     onKeys({Qt::Key_Return, Qt::Key_Enter, Qt::Key_Down}, [this] { focusedButton()->click(); });
     for (const int step : {-1, 1}) {
         onKeys({step < 0 ? Qt::Key_Left : Qt::Key_Right}, [this, step] {
-            const auto count = static_cast<std::ptrdiff_t>(buttons_.size());
-            const std::ptrdiff_t at =
-                std::find(buttons_.begin(), buttons_.end(), focusedButton()) - buttons_.begin();
-            buttons_[static_cast<std::size_t>((at + step + count) % count)]->setFocus(
-                Qt::ShortcutFocusReason);
+            const qsizetype next = buttons_.indexOf(focusedButton()) + step + buttons_.size();
+            buttons_[next % buttons_.size()]->setFocus(Qt::ShortcutFocusReason);
         });
     }
     onKeys({Qt::Key_Escape}, [this] {
@@ -107,20 +104,20 @@ bool CommandBar::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseButtonPress)
         altAlone_ = false;  // Alt held for a window-manager drag
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || widget == nullptr ||
-        widget->window() != window()) {
+    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType() ||
+        static_cast<QWidget*>(watched)->window() != window()) {
         return false;
     }
     const auto* key = static_cast<QKeyEvent*>(event);
+    const bool alt = key->key() == Qt::Key_Alt;
     if (type == QEvent::KeyPress) {
-        altAlone_ = key->key() == Qt::Key_Alt && !key->isAutoRepeat();
-    } else if (key->key() == Qt::Key_Alt && altAlone_) {
-        altAlone_ = false;
-        enterFromKeyboard();
-        return true;
+        altAlone_ = alt && !key->isAutoRepeat();
+        return false;
     }
-    return false;
+    if (!alt || !std::exchange(altAlone_, false))
+        return false;
+    enterFromKeyboard();
+    return true;
 }
 
 }  // namespace tavimo::win

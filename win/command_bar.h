@@ -5,11 +5,11 @@
 // and Right move along the bar, Return, Enter, Space or Down press a button, Escape gives the
 // keyboard back.
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <span>
-#include <vector>
 
 #include "win/templates.h"
 
@@ -32,7 +32,7 @@ class CommandBar : public QWidget {
     void enterFromKeyboard();
     QToolButton* focusedButton() const;
 
-    std::vector<QToolButton*> buttons_;
+    QList<QToolButton*> buttons_;
     QPointer<QWidget> returnFocus_;
     bool altAlone_ = false;
 };
