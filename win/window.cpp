@@ -27,30 +27,6 @@ void modalClosed() {
         theForm->receiveFocus();
 }
 
-// The part of its controls' rectangles that a window shows: a label only as high as its text.
-QRect shownContent(const QWidget& window) {
-    QRect content;
-    for (const QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        QRect r = child->geometry();
-        if (const auto* label = qobject_cast<const QLabel*>(child)) {
-            r.setHeight(std::min(r.height(), label->wordWrap() ? label->heightForWidth(r.width())
-                                                               : label->sizeHint().height()));
-        }
-        content |= r;
-    }
-    return content;
-}
-
-// The width a window needs so that its title bar shows `caption` whole. Title bars centre
-// the caption; an icon and up to three buttons, each a little more than a line of text wide,
-// take the room at one side, and as much is kept at the other.
-int captionWidth(const QString& caption) {
-    QFont font = QApplication::font("QMdiSubWindowTitleBar");
-    font.setBold(true);
-    const QFontMetrics metrics(font);
-    return metrics.horizontalAdvance(caption) + 2 * 5 * metrics.height();
-}
-
 }  // namespace
 
 FormView::FormView(const DialogTemplate& dialog, QWidget* parent) : QWidget(parent) {
@@ -91,7 +67,12 @@ Dialog::Dialog(const DialogTemplate& dialog, QWidget* parent)
         // Such a box fills the handheld's screen; here it is only as large as what it shows,
         // with the content's left margin at its right, and it gets an OK button of its own
         // below its content.
-        const QRect content = shownContent(*this);
+        for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            const int shown = label->wordWrap() ? label->heightForWidth(label->width())
+                                                : label->sizeHint().height();
+            label->resize(label->width(), std::min(label->height(), shown));  // as high as its text
+        }
+        const QRect content = childrenRect();
         const int margin = units.toPixelsY(4);
         auto* ok = new QPushButton(QStringLiteral("OK"), this);
         ok->setObjectName(QStringLiteral("control_%1").arg(kIdOk));
@@ -160,9 +141,14 @@ void messageBox(QWidget* owner, std::u16string_view text,
         box.setTextFormat(Qt::PlainText);
         box.setWindowFlags(Qt::Dialog | kFixedSizeWindowHints);
         // A box sizes itself to its text; a short text would leave no room for the caption.
+        // Title bars centre the caption; an icon and up to three buttons, each a little more
+        // than a line of text wide, take the room at one side, and as much is kept at the other.
+        QFont font = QApplication::font("QMdiSubWindowTitleBar");
+        font.setBold(true);
+        const QFontMetrics metrics(font);
+        const int width = metrics.horizontalAdvance(box.windowTitle()) + 2 * 5 * metrics.height();
         if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-            grid->addItem(new QSpacerItem(captionWidth(box.windowTitle()), 0, QSizePolicy::Minimum,
-                                          QSizePolicy::Fixed),
+            grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                           grid->rowCount(), 0, 1, grid->columnCount());
         }
         box.exec();
