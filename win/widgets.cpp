@@ -1,7 +1,6 @@
 #include "win/widgets.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -51,24 +50,16 @@ class TypedTextIgnored : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut) {
-            showSelection();
-        } else if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                showSelection();
-                // The window still gets the key, so a dialog presses its default button.
-                QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text());
-                QCoreApplication::sendEvent(combo_->window(), &copy);
-                return true;
-            }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::FocusOut ||
+            (event->type() == QEvent::KeyPress &&
+             (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))) {
+            combo_->lineEdit()->setText(combo_->itemText(combo_->currentIndex()));
         }
         return QObject::eventFilter(watched, event);
     }
 
   private:
-    void showSelection() { combo_->lineEdit()->setText(combo_->itemText(combo_->currentIndex())); }
-
     QComboBox* combo_;
 };
 
