@@ -143,7 +143,7 @@ QFont dialogFont(std::u16string_view face, int pointSize) {
                       QStringLiteral("NanumBarunGothic"), QStringLiteral("Noto Sans CJK KR"),
                       QStringLiteral("Noto Sans KR"), QStringLiteral("UnDotum"),
                       QStringLiteral("Baekmuk Gulim")});
-    font.setPointSize(pointSize > 0 ? pointSize : 9);
+    font.setPointSize(pointSize);
     if (!QFontDatabase::writingSystems(QFontInfo(font).family()).contains(QFontDatabase::Korean)) {
         const QStringList withHangul = QFontDatabase::families(QFontDatabase::Korean);
         if (!withHangul.isEmpty())

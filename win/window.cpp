@@ -11,7 +11,6 @@
 
 #include "app/message_box.h"
 #include "win/platform.h"
-#include "win/widgets.h"
 
 namespace tavimo::win {
 namespace {
@@ -38,10 +37,6 @@ FormView::FormView(const DialogTemplate& dialog, QWidget* parent) : QWidget(pare
 FormView::~FormView() {
     if (theForm == this)
         theForm = nullptr;
-}
-
-QWidget* FormView::control(int id) const {
-    return findControl(*this, id);
 }
 
 void FormView::receiveFocus() {
@@ -90,10 +85,6 @@ Dialog::Dialog(const DialogTemplate& dialog, QWidget* parent)
         connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     if (auto* cancel = qobject_cast<QPushButton*>(control(kIdCancel)))
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-QWidget* Dialog::control(int id) const {
-    return findControl(*this, id);
 }
 
 int Dialog::doModal() {
