@@ -15,9 +15,7 @@ namespace tavimo::win {
 namespace {
 
 QString withoutColon(std::u16string_view text) {
-    while (!text.empty() && (text.back() == u':' || text.back() == u' '))
-        text.remove_suffix(1);
-    return toQString(text);
+    return toQString(text.substr(0, text.find_last_not_of(u": ") + 1));
 }
 
 // The text of the statics that label a control (less their trailing colon), left of it

@@ -90,7 +90,6 @@ Dialog::Dialog(const DialogTemplate& dialog, QWidget* parent)
 int Dialog::doModal() {
     if (parentWidget() == nullptr && theForm != nullptr)
         setParent(theForm->window(), windowFlags());
-    setWindowModality(Qt::ApplicationModal);
     if (const ModalDialogHook& hook = dialogHook) {
         QTimer::singleShot(0, this, [this, hook] {
             hook(*this);
