@@ -32,7 +32,6 @@ void fillMenu(QMenu& menu, std::span<const MenuEntry> entries,
 CommandBar::CommandBar(std::span<const MenuBarButton> buttons,
                        const std::function<QAction*(int)>& action, QWidget* parent)
     : QWidget(parent) {
-    setObjectName(QStringLiteral("commandBar"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
@@ -47,10 +46,8 @@ CommandBar::CommandBar(std::span<const MenuBarButton> buttons,
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setObjectName(QStringLiteral("command_%1").arg(spec.command));
         if (!spec.popup.empty()) {
             auto* popup = new QMenu(button);
-            popup->setObjectName(QStringLiteral("popup_%1").arg(spec.command));
             fillMenu(*popup, spec.popup, action);
             // The bar sits at the bottom of the window, so its menu opens upwards.
             connect(button, &QToolButton::clicked, popup, [button, popup] {

@@ -182,9 +182,4 @@ DialogUnits buildControls(QWidget& window, const DialogTemplate& dialog) {
     return units;
 }
 
-QWidget* findControl(const QWidget& window, int id) {
-    return window.findChild<QWidget*>(QStringLiteral("control_%1").arg(id),
-                                      Qt::FindDirectChildrenOnly);
-}
-
 }  // namespace tavimo::win

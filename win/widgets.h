@@ -8,12 +8,11 @@
 #include <QRect>
 #include <QSignalBlocker>
 #include <QString>
+#include <QWidget>
 #include <string>
 #include <string_view>
 
 #include "win/templates.h"
-
-class QWidget;
 
 namespace tavimo::win {
 
@@ -49,7 +48,10 @@ DialogUnits dialogUnits(const QFont& font);
 DialogUnits buildControls(QWidget& window, const DialogTemplate& dialog);
 
 // The built control with that id on `window`, or nullptr.
-QWidget* findControl(const QWidget& window, int id);
+inline QWidget* findControl(const QWidget& window, int id) {
+    return window.findChild<QWidget*>(QStringLiteral("control_%1").arg(id),
+                                      Qt::FindDirectChildrenOnly);
+}
 
 // Shows the item at `position` (none for a position out of range) with no change signal.
 inline void selectQuietly(QComboBox& combo, int position) {
