@@ -5,12 +5,12 @@
 #include <QIcon>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstdlib>
 
 #include "app/about_box.h"
 #include "res/resources.h"
 #include "ui/tavimo_view.h"
 #include "win/command_bar.h"
-#include "win/platform.h"
 #include "win/widgets.h"
 
 namespace tavimo {
@@ -56,23 +56,17 @@ CMainFrame::CMainFrame()
       exit_(new QAction(this)),
       about_(new QAction(this)),
       newDocument_(new QAction(this)) {
-    connect(exit_, &QAction::triggered, [] { win::exitProcess(0); });
+    connect(exit_, &QAction::triggered, [] { std::exit(0); });
     connect(about_, &QAction::triggered, [] { CAboutBox().doModal(); });
     // The document holds nothing to start anew; the form runs its initial update again.
     connect(newDocument_, &QAction::triggered, this, [this] { view_->onInitialUpdate(); });
-    // Accelerators of commands nobody handles leave their keys to the controls.
-    for (const win::Accelerator& entry : res::accelerators(res::kMainFrame)) {
-        if (QAction* command = action(entry.command)) {
-            const auto key = Qt::Key(Qt::Key_A + (entry.key - u'A'));
-            command->setShortcut(entry.ctrl ? QKeyCombination(Qt::ControlModifier, key) : key);
-            addAction(command);
-        }
-    }
+    // Undo, cut, copy and paste have no command of their own: their keys stay with the edits.
+    newDocument_->setShortcut(QKeyCombination(Qt::ControlModifier, Qt::Key_N));
+    addAction(newDocument_);
 
     view_ = new CTavimoView(this);
     auto* commandBar = new win::CommandBar(
-        res::menuBar(res::kMainFrame), res::string, [this](int command) { return action(command); },
-        this);
+        res::menuBar(res::kMainFrame), [this](int command) { return action(command); }, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -202,25 +202,6 @@ std::string dataFolder(const std::string& path) {
     return path;
 }
 
-void appendJsonString(std::string& out, std::u16string_view text) {
-    out.push_back('"');
-    for (const char c : toUtf8(text)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(c);
-        } else if (byte < 0x20) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            out += "\\u00";
-            out.push_back(kHex[byte >> 4]);
-            out.push_back(kHex[byte & 15]);
-        } else {
-            out.push_back(c);
-        }
-    }
-    out.push_back('"');
-}
-
 std::string lookupJson(const ConsoleForm& form) {
     std::string out = "{\"list\": [";
     for (std::size_t i = 0; i < form.list.size(); ++i) {

@@ -23,6 +23,10 @@ using FormatArg = std::variant<std::u16string_view, std::int64_t>;
 // argument left, or an argument of the wrong kind, formats as nothing.
 std::u16string formatText(std::u16string_view format, std::initializer_list<FormatArg> args);
 
+// Appends `text` to `out` as a JSON string: UTF-8 in double quotes, with quotes, backslashes
+// and control characters escaped.
+void appendJsonString(std::string& out, std::u16string_view text);
+
 // Two digits for 0..99 ("05", "17"); other values in plain decimal.
 std::u16string twoDigits(int value);
 

@@ -416,23 +416,9 @@ namespace {
 
 constexpr std::size_t kScreenful = 10;
 
+// Feed text is kept as its bytes; malformed UTF-8 shows as U+FFFD, so the report stays JSON.
 void appendJson(std::string& out, std::string_view text) {
-    out.push_back('"');
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(c);
-        } else if (byte < 0x20) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            out += "\\u00";
-            out.push_back(kHex[byte >> 4]);
-            out.push_back(kHex[byte & 15]);
-        } else {
-            out.push_back(c);
-        }
-    }
-    out.push_back('"');
+    appendJsonString(out, fromUtf8(text));
 }
 
 // The reason without its particulars, for counting: up to its first " (" or ",".

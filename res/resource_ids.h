@@ -45,8 +45,6 @@ inline constexpr int kCmdUndo = 57643;
 inline constexpr int kCmdAbout = 57664;
 
 // Strings.
-inline constexpr int kStrMenu = 301;
-inline constexpr int kStrAbout = 302;
 inline constexpr int kStrAppTitle = 57344;
 
 }  // namespace tavimo::res

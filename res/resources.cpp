@@ -213,19 +213,14 @@ constexpr DialogTemplate kAboutTemplate = {
     .controls = kAboutControls,
 };
 
-// ---- Menu bar 128 with menu 128, accelerators 128 -------------------------------------------
+// ---- Menu bar 128 with menu 128 -------------------------------------------
 
 constexpr win::MenuEntry kSettingsEntries[] = {{.text = u"종료", .command = kCmdExit}};
 constexpr win::MenuEntry kMenuEntries[] = {{.text = u"설정", .children = kSettingsEntries}};
 
 constexpr win::MenuBarButton kMenuBar128[] = {
-    {.command = kCmdMenu, .labelString = kStrMenu, .popup = kMenuEntries},
-    {.command = kCmdAbout, .labelString = kStrAbout},
-};
-
-constexpr win::Accelerator kAccelerators128[] = {
-    {u'N', true, kCmdNewDocument}, {u'Z', true, kCmdUndo},  {u'X', true, kCmdCut},
-    {u'C', true, kCmdCopy},        {u'V', true, kCmdPaste},
+    {.command = kCmdMenu, .text = u"메뉴", .popup = kMenuEntries},
+    {.command = kCmdAbout, .text = u"About"},
 };
 
 struct StringRow {
@@ -233,8 +228,6 @@ struct StringRow {
     std::u16string_view text;
 };
 constexpr StringRow kStrings[] = {
-    {kStrMenu, u"메뉴"},
-    {kStrAbout, u"About"},
     {kStrAppTitle, kApplicationTitle},
 };
 
@@ -251,12 +244,6 @@ const win::DialogTemplate* dialogTemplate(int id) {
 std::span<const win::MenuBarButton> menuBar(int id) {
     if (id == kMainFrame)
         return kMenuBar128;
-    return {};
-}
-
-std::span<const win::Accelerator> accelerators(int id) {
-    if (id == kMainFrame)
-        return kAccelerators128;
     return {};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The application's window resources: dialog templates, menu, menu bar, accelerators and
-// strings, looked up by id.
+// The application's window resources: dialog templates, menu, menu bar and strings, looked up
+// by id.
 
 #include <span>
 #include <string_view>
@@ -15,9 +15,6 @@ const win::DialogTemplate* dialogTemplate(int id);
 
 // The buttons of the menu bar with that id; empty for an unknown id.
 std::span<const win::MenuBarButton> menuBar(int id);
-
-// The accelerator table with that id; empty for an unknown id.
-std::span<const win::Accelerator> accelerators(int id);
 
 // A string of the string table; empty for an unknown id.
 std::u16string_view string(int id);

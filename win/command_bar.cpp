@@ -7,7 +7,7 @@
 #include <QMenu>
 #include <QShortcut>
 #include <QToolButton>
-#include <algorithm>
+#include <utility>
 
 #include "win/widgets.h"
 
@@ -19,22 +19,19 @@ void fillMenu(QMenu& menu, std::span<const MenuEntry> entries,
     for (const MenuEntry& entry : entries) {
         if (!entry.children.empty()) {
             fillMenu(*menu.addMenu(toQString(entry.text)), entry.children, action);
-        } else if (QAction* command = action(entry.command)) {
-            QAction* item = menu.addAction(toQString(entry.text));
-            QObject::connect(item, &QAction::triggered, command, &QAction::trigger);
-        } else {
-            menu.addAction(toQString(entry.text));
+            continue;
         }
+        QAction* item = menu.addAction(toQString(entry.text));
+        if (QAction* command = action(entry.command))
+            QObject::connect(item, &QAction::triggered, command, &QAction::trigger);
     }
 }
 
 }  // namespace
 
 CommandBar::CommandBar(std::span<const MenuBarButton> buttons,
-                       const std::function<std::u16string_view(int)>& strings,
                        const std::function<QAction*(int)>& action, QWidget* parent)
     : QWidget(parent) {
-    setObjectName(QStringLiteral("commandBar"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
@@ -44,15 +41,13 @@ CommandBar::CommandBar(std::span<const MenuBarButton> buttons,
         if (!buttons_.empty())
             layout->addStretch(1);
         auto* button = new QToolButton(this);
-        button->setText(toQString(strings(spec.labelString)));
+        button->setText(toQString(spec.text));
         button->setAccessibleName(button->text());
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setObjectName(QStringLiteral("command_%1").arg(spec.command));
         if (!spec.popup.empty()) {
             auto* popup = new QMenu(button);
-            popup->setObjectName(QStringLiteral("popup_%1").arg(spec.command));
             fillMenu(*popup, spec.popup, action);
             // The bar sits at the bottom of the window, so its menu opens upwards.
             connect(button, &QToolButton::clicked, popup, [button, popup] {
@@ -64,10 +59,32 @@ CommandBar::CommandBar(std::span<const MenuBarButton> buttons,
         layout->addWidget(button);
         buttons_.push_back(button);
     }
-    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
-    connect(menuKey, &QShortcut::activated, this, &CommandBar::enterFromKeyboard);
-    // A lone Alt is seen wherever the keyboard is in this window.
+    new QShortcut(Qt::Key_F10, this, [this] { enterFromKeyboard(); });
+    // The keys of a focused button.
+    const auto onKeys = [this](QList<QKeySequence> keys, auto handler) {
+        auto* shortcut = new QShortcut(this);
+        shortcut->setKeys(keys);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, handler);
+    };
+    onKeys({Qt::Key_Return, Qt::Key_Enter, Qt::Key_Down}, [this] { focusedButton()->click(); });
+    for (const int step : {-1, 1}) {
+        onKeys({step < 0 ? Qt::Key_Left : Qt::Key_Right}, [this, step] {
+            const qsizetype next = buttons_.indexOf(focusedButton()) + step + buttons_.size();
+            buttons_[next % buttons_.size()]->setFocus(Qt::ShortcutFocusReason);
+        });
+    }
+    onKeys({Qt::Key_Escape}, [this] {
+        if (returnFocus_ != nullptr)
+            returnFocus_->setFocus(Qt::ShortcutFocusReason);
+        else
+            focusedButton()->clearFocus();
+    });
     QCoreApplication::instance()->installEventFilter(this);
+}
+
+QToolButton* CommandBar::focusedButton() const {
+    return static_cast<QToolButton*>(focusWidget());
 }
 
 void CommandBar::enterFromKeyboard() {
@@ -80,54 +97,24 @@ void CommandBar::enterFromKeyboard() {
     buttons_.front()->click();
 }
 
-bool CommandBar::buttonKey(QToolButton& button, int key) {
-    switch (key) {
-        case Qt::Key_Left:
-        case Qt::Key_Right: {
-            const auto count = static_cast<std::ptrdiff_t>(buttons_.size());
-            const std::ptrdiff_t at =
-                std::find(buttons_.begin(), buttons_.end(), &button) - buttons_.begin();
-            const std::ptrdiff_t next = (at + (key == Qt::Key_Right ? 1 : count - 1)) % count;
-            buttons_[static_cast<std::size_t>(next)]->setFocus(Qt::ShortcutFocusReason);
-            return true;
-        }
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Down:
-            button.click();
-            return true;
-        case Qt::Key_Escape:
-            if (returnFocus_ != nullptr)
-                returnFocus_->setFocus(Qt::ShortcutFocusReason);
-            else
-                button.clearFocus();
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool CommandBar::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseButtonPress)
         altAlone_ = false;  // Alt held for a window-manager drag
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || widget == nullptr ||
-        widget->window() != window()) {
-        return QWidget::eventFilter(watched, event);
+    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType() ||
+        static_cast<QWidget*>(watched)->window() != window()) {
+        return false;
     }
     const auto* key = static_cast<QKeyEvent*>(event);
+    const bool alt = key->key() == Qt::Key_Alt;
     if (type == QEvent::KeyPress) {
-        altAlone_ = key->key() == Qt::Key_Alt && !key->isAutoRepeat();
-        auto* button = qobject_cast<QToolButton*>(widget);
-        if (button != nullptr && button->parentWidget() == this && buttonKey(*button, key->key()))
-            return true;
-    } else if (key->key() == Qt::Key_Alt && altAlone_) {
-        altAlone_ = false;
-        enterFromKeyboard();
-        return true;
+        altAlone_ = alt && !key->isAutoRepeat();
+        return false;
     }
-    return QWidget::eventFilter(watched, event);
+    if (!alt || !std::exchange(altAlone_, false))
+        return false;
+    enterFromKeyboard();
+    return true;
 }
 
 }  // namespace tavimo::win

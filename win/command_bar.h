@@ -5,12 +5,11 @@
 // and Right move along the bar, Return, Enter, Space or Down press a button, Escape gives the
 // keyboard back.
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <span>
-#include <string_view>
-#include <vector>
 
 #include "win/templates.h"
 
@@ -22,18 +21,18 @@ namespace tavimo::win {
 class CommandBar : public QWidget {
   public:
     // `action` gives the action of a command, or nullptr for a command nobody handles.
-    CommandBar(std::span<const MenuBarButton> buttons,
-               const std::function<std::u16string_view(int)>& strings,
-               const std::function<QAction*(int)>& action, QWidget* parent);
+    CommandBar(std::span<const MenuBarButton> buttons, const std::function<QAction*(int)>& action,
+               QWidget* parent);
 
   protected:
+    // Sees a lone Alt wherever the keyboard is in the window.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void enterFromKeyboard();
-    bool buttonKey(QToolButton& button, int key);
+    QToolButton* focusedButton() const;
 
-    std::vector<QToolButton*> buttons_;
+    QList<QToolButton*> buttons_;
     QPointer<QWidget> returnFocus_;
     bool altAlone_ = false;
 };

@@ -14,17 +14,14 @@ class QuitAfterFirstPaint : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !seen_) {
-            seen_ = true;
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
             // Queued, so that the paint under way completes first.
             QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
                                       Qt::QueuedConnection);
         }
-        return QObject::eventFilter(watched, event);
+        return false;
     }
-
-  private:
-    bool seen_ = false;
 };
 
 }  // namespace tavimo::win

@@ -1,6 +1,6 @@
 #pragma once
 // The platform services the application calls: modal message boxes with one OK button, the
-// local hour and process exit. Tests replace the blocking parts with hooks.
+// local hour. Tests replace the blocking parts with hooks.
 
 #include <functional>
 #include <optional>
@@ -31,16 +31,9 @@ void setMessageBoxHook(MessageBoxHook hook);
 // work it and close it. A dialog the hook leaves open is cancelled.
 using ModalDialogHook = std::function<void(QDialog&)>;
 void setModalDialogHook(ModalDialogHook hook);
-const ModalDialogHook& modalDialogHook();
 
 // The current local hour, 0 to 23; a hook may stand in for the clock.
 int localHour();
 void setLocalHourHook(std::function<int()> hook);
-
-// Ends the process at once with `status`; only static clean-up runs.
-[[noreturn]] void exitProcess(int status);
-
-// A modal dialog or message box of the application has closed: the form takes the focus.
-void modalClosed();
 
 }  // namespace tavimo::win

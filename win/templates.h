@@ -1,6 +1,6 @@
 #pragma once
 // Window resources as plain data: dialog templates with every control's id, kind, text,
-// rectangle in dialog units and styles; the menu bar and its pop-up; accelerators. The layer
+// rectangle in dialog units and styles; and the menu bar with its pop-up. The layer
 // builds widgets from them; nothing here depends on Qt.
 
 #include <array>
@@ -24,7 +24,6 @@ inline constexpr std::uint32_t kVScroll = 1u << 2;
 inline constexpr std::uint32_t kDropDown = 1u << 3;  // combo with an editable text field
 inline constexpr std::uint32_t kDefaultButton = 1u << 4;
 inline constexpr std::uint32_t kWrap = 1u << 5;  // static text broken into lines
-inline constexpr std::uint32_t kDisabled = 1u << 6;
 }  // namespace style
 
 struct DluRect {
@@ -70,14 +69,8 @@ struct MenuEntry {
 
 struct MenuBarButton {
     int command = 0;
-    int labelString = 0;                    // string table id of the label
+    std::u16string_view text = {};
     std::span<const MenuEntry> popup = {};  // what it opens, if anything
-};
-
-struct Accelerator {
-    char16_t key = 0;  // an upper-case letter
-    bool ctrl = false;
-    int command = 0;
 };
 
 }  // namespace tavimo::win

@@ -1,7 +1,6 @@
 #include "win/widgets.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -11,28 +10,12 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSignalBlocker>
-#include <vector>
 
 namespace tavimo::win {
 namespace {
 
-// Korean families in order of preference. The handheld's faces are not on Linux; NanumGothic
-// comes with the fonts-nanum package.
-const QStringList& koreanFamilies() {
-    static const QStringList families = {
-        QStringLiteral("NanumGothic"),      QStringLiteral("나눔고딕"),
-        QStringLiteral("NanumBarunGothic"), QStringLiteral("Noto Sans CJK KR"),
-        QStringLiteral("Noto Sans KR"),     QStringLiteral("UnDotum"),
-        QStringLiteral("Baekmuk Gulim"),
-    };
-    return families;
-}
-
 QString withoutColon(std::u16string_view text) {
-    while (!text.empty() && (text.back() == u':' || text.back() == u' '))
-        text.remove_suffix(1);
-    return toQString(text);
+    return toQString(text.substr(0, text.find_last_not_of(u": ") + 1));
 }
 
 // The text of the statics that label a control (less their trailing colon), left of it
@@ -65,24 +48,16 @@ class TypedTextIgnored : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut) {
-            showSelection();
-        } else if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                showSelection();
-                // The window still gets the key, so a dialog presses its default button.
-                QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text());
-                QCoreApplication::sendEvent(combo_->window(), &copy);
-                return true;
-            }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::FocusOut ||
+            (event->type() == QEvent::KeyPress &&
+             (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))) {
+            combo_->lineEdit()->setText(combo_->itemText(combo_->currentIndex()));
         }
         return QObject::eventFilter(watched, event);
     }
 
   private:
-    void showSelection() { combo_->lineEdit()->setText(combo_->itemText(combo_->currentIndex())); }
-
     QComboBox* combo_;
 };
 
@@ -159,9 +134,14 @@ QWidget* buildControl(QWidget& parent, const ControlTemplate& control, const QRe
 }  // namespace
 
 QFont dialogFont(std::u16string_view face, int pointSize) {
+    // Korean families in order of preference. The handheld's faces are not on Linux;
+    // NanumGothic comes with the fonts-nanum package.
     QFont font;
-    font.setFamilies(QStringList{toQString(face)} + koreanFamilies());
-    font.setPointSize(pointSize > 0 ? pointSize : 9);
+    font.setFamilies({toQString(face), QStringLiteral("NanumGothic"), QStringLiteral("나눔고딕"),
+                      QStringLiteral("NanumBarunGothic"), QStringLiteral("Noto Sans CJK KR"),
+                      QStringLiteral("Noto Sans KR"), QStringLiteral("UnDotum"),
+                      QStringLiteral("Baekmuk Gulim")});
+    font.setPointSize(pointSize);
     if (!QFontDatabase::writingSystems(QFontInfo(font).family()).contains(QFontDatabase::Korean)) {
         const QStringList withHangul = QFontDatabase::families(QFontDatabase::Korean);
         if (!withHangul.isEmpty())
@@ -189,7 +169,6 @@ DialogUnits buildControls(QWidget& window, const DialogTemplate& dialog) {
         if (control.id != kIdStatic)
             widget->setObjectName(QStringLiteral("control_%1").arg(control.id));
         widget->setAccessibleName(accessibleName(dialog, control));
-        widget->setEnabled((control.styles & style::kDisabled) == 0);
         if (control.kind == ControlKind::Static || control.kind == ControlKind::Icon) {
             widget->setFocusPolicy(Qt::NoFocus);
             continue;
@@ -201,16 +180,6 @@ DialogUnits buildControls(QWidget& window, const DialogTemplate& dialog) {
         previousStop = widget;
     }
     return units;
-}
-
-QWidget* findControl(const QWidget& window, int id) {
-    return window.findChild<QWidget*>(QStringLiteral("control_%1").arg(id),
-                                      Qt::FindDirectChildrenOnly);
-}
-
-void selectQuietly(QComboBox& combo, int position) {
-    const QSignalBlocker quiet(&combo);
-    combo.setCurrentIndex(position >= 0 && position < combo.count() ? position : -1);
 }
 
 }  // namespace tavimo::win

@@ -3,17 +3,16 @@
 // control with its id as object name, its geometry, styles, accessible name and place in the
 // tab order; and the few control operations the forms need beyond Qt's own.
 
+#include <QComboBox>
 #include <QFont>
 #include <QRect>
-#include <QSize>
+#include <QSignalBlocker>
 #include <QString>
+#include <QWidget>
 #include <string>
 #include <string_view>
 
 #include "win/templates.h"
-
-class QComboBox;
-class QWidget;
 
 namespace tavimo::win {
 
@@ -49,9 +48,15 @@ DialogUnits dialogUnits(const QFont& font);
 DialogUnits buildControls(QWidget& window, const DialogTemplate& dialog);
 
 // The built control with that id on `window`, or nullptr.
-QWidget* findControl(const QWidget& window, int id);
+inline QWidget* findControl(const QWidget& window, int id) {
+    return window.findChild<QWidget*>(QStringLiteral("control_%1").arg(id),
+                                      Qt::FindDirectChildrenOnly);
+}
 
 // Shows the item at `position` (none for a position out of range) with no change signal.
-void selectQuietly(QComboBox& combo, int position);
+inline void selectQuietly(QComboBox& combo, int position) {
+    const QSignalBlocker quiet(&combo);
+    combo.setCurrentIndex(position);
+}
 
 }  // namespace tavimo::win

@@ -1,30 +1,29 @@
 #include "win/window.h"
 
+#include <QApplication>
+#include <QDateTime>
 #include <QEvent>
+#include <QGridLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
+#include "common/message_box.h"
 #include "win/platform.h"
-#include "win/widgets.h"
 
 namespace tavimo::win {
 namespace {
 
 FormView* theForm = nullptr;
+MessageBoxHook messageHook;
+ModalDialogHook dialogHook;
+std::function<int()> hourHook;
 
-// The part of its controls' rectangles that a window shows: a label only as high as its text.
-QRect shownContent(const QWidget& window) {
-    QRect content;
-    for (const QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        QRect r = child->geometry();
-        if (const auto* label = qobject_cast<const QLabel*>(child)) {
-            r.setHeight(std::min(r.height(), label->wordWrap() ? label->heightForWidth(r.width())
-                                                               : label->sizeHint().height()));
-        }
-        content |= r;
-    }
-    return content;
+// A modal dialog or message box has closed: the form takes the focus.
+void modalClosed() {
+    if (theForm != nullptr)
+        theForm->receiveFocus();
 }
 
 }  // namespace
@@ -38,14 +37,6 @@ FormView::FormView(const DialogTemplate& dialog, QWidget* parent) : QWidget(pare
 FormView::~FormView() {
     if (theForm == this)
         theForm = nullptr;
-}
-
-FormView* FormView::current() {
-    return theForm;
-}
-
-QWidget* FormView::control(int id) const {
-    return findControl(*this, id);
 }
 
 void FormView::receiveFocus() {
@@ -71,7 +62,12 @@ Dialog::Dialog(const DialogTemplate& dialog, QWidget* parent)
         // Such a box fills the handheld's screen; here it is only as large as what it shows,
         // with the content's left margin at its right, and it gets an OK button of its own
         // below its content.
-        const QRect content = shownContent(*this);
+        for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            const int shown = label->wordWrap() ? label->heightForWidth(label->width())
+                                                : label->sizeHint().height();
+            label->resize(label->width(), std::min(label->height(), shown));  // as high as its text
+        }
+        const QRect content = childrenRect();
         const int margin = units.toPixelsY(4);
         auto* ok = new QPushButton(QStringLiteral("OK"), this);
         ok->setObjectName(QStringLiteral("control_%1").arg(kIdOk));
@@ -91,15 +87,10 @@ Dialog::Dialog(const DialogTemplate& dialog, QWidget* parent)
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QWidget* Dialog::control(int id) const {
-    return findControl(*this, id);
-}
-
 int Dialog::doModal() {
-    if (parentWidget() == nullptr && FormView::current() != nullptr)
-        setParent(FormView::current()->window(), windowFlags());
-    setWindowModality(Qt::ApplicationModal);
-    if (const ModalDialogHook& hook = modalDialogHook()) {
+    if (parentWidget() == nullptr && theForm != nullptr)
+        setParent(theForm->window(), windowFlags());
+    if (const ModalDialogHook& hook = dialogHook) {
         QTimer::singleShot(0, this, [this, hook] {
             hook(*this);
             if (isVisible())
@@ -116,6 +107,48 @@ bool Dialog::event(QEvent* event) {
     if (type == QEvent::Show || type == QEvent::WindowActivate || type == QEvent::WindowDeactivate)
         onActivationChange();
     return QDialog::event(event);
+}
+
+void setMessageBoxHook(MessageBoxHook hook) {
+    messageHook = std::move(hook);
+}
+void setModalDialogHook(ModalDialogHook hook) {
+    dialogHook = std::move(hook);
+}
+void setLocalHourHook(std::function<int()> hook) {
+    hourHook = std::move(hook);
+}
+
+void messageBox(QWidget* owner, std::u16string_view text,
+                std::optional<std::u16string_view> caption) {
+    const ShownMessage message{std::u16string(caption.value_or(kApplicationTitle)),
+                               std::u16string(text)};
+    if (messageHook) {
+        messageHook(message);
+    } else {
+        QMessageBox box(QMessageBox::NoIcon, toQString(message.caption), toQString(message.text),
+                        QMessageBox::Ok, owner != nullptr ? owner->window() : nullptr);
+        box.setTextFormat(Qt::PlainText);
+        box.setWindowFlags(Qt::Dialog | kFixedSizeWindowHints);
+        // A box sizes itself to its text; a short text would leave no room for the caption.
+        // Title bars centre the caption; an icon and up to three buttons, each a little more
+        // than a line of text wide, take the room at one side, and as much is kept at the other.
+        QFont font = QApplication::font("QMdiSubWindowTitleBar");
+        font.setBold(true);
+        const QFontMetrics metrics(font);
+        const int width = metrics.horizontalAdvance(box.windowTitle()) + 2 * 5 * metrics.height();
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+            grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                          grid->rowCount(), 0, 1, grid->columnCount());
+        }
+        box.exec();
+    }
+    modalClosed();
+}
+
+int localHour() {
+    const int hour = hourHook ? hourHook() : QTime::currentTime().hour();
+    return hour >= 0 && hour < 24 ? hour : 0;
 }
 
 }  // namespace tavimo::win

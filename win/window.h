@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QWidget>
 
-#include "win/templates.h"
+#include "win/widgets.h"
 
 namespace tavimo::win {
 
@@ -14,10 +14,7 @@ class FormView : public QWidget {
     explicit FormView(const DialogTemplate& dialog, QWidget* parent = nullptr);
     ~FormView() override;
 
-    // The form of the main window, while there is one.
-    static FormView* current();
-
-    QWidget* control(int id) const;
+    QWidget* control(int id) const { return findControl(*this, id); }
     // The main window has become active: the focus goes to the control that last had it
     // (else the first in tab order), then onFormFocus runs.
     void receiveFocus();
@@ -30,7 +27,7 @@ class Dialog : public QDialog {
   public:
     explicit Dialog(const DialogTemplate& dialog, QWidget* parent = nullptr);
 
-    QWidget* control(int id) const;
+    QWidget* control(int id) const { return findControl(*this, id); }
     // Runs the dialog modally over the main window; returns kIdOk or kIdCancel.
     int doModal();
 

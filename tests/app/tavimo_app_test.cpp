@@ -12,7 +12,6 @@
 #include <optional>
 
 #include "app/main_frame.h"
-#include "res/resource_ids.h"
 #include "tests/support/app_fixture.h"
 
 namespace tavimo {
@@ -23,13 +22,11 @@ using testing::byName;
 
 class Application : public AppFixture {
   protected:
-    QToolButton* barButton(int command) const {
-        return app->mainWindow()->findChild<QToolButton*>(
-            QStringLiteral("command_%1").arg(command));
+    // A button of the menu bar by its label.
+    QToolButton* barButton(const char* label) const {
+        return byName<QToolButton>(*app->mainWindow(), QString::fromUtf8(label));
     }
-    QMenu* popup() const {
-        return app->mainWindow()->findChild<QMenu*>(QStringLiteral("popup_%1").arg(res::kCmdMenu));
-    }
+    QMenu* popup() const { return barButton("메뉴")->findChild<QMenu*>(); }
 };
 
 TEST_F(Application, MainWindowHasTheFormAndTheMenuBar) {
@@ -37,14 +34,14 @@ TEST_F(Application, MainWindowHasTheFormAndTheMenuBar) {
     CMainFrame* frame = app->mainWindow();
     EXPECT_EQ(frame->windowTitle().toStdString(), "Tavimo");
     EXPECT_EQ(frame->view(), view);
-    auto* bar = frame->findChild<QWidget*>(QStringLiteral("commandBar"));
-    ASSERT_NE(bar, nullptr);
-    // The bar is below the form: "메뉴" on the left, "About" on the right.
-    EXPECT_GE(bar->geometry().top(), view->geometry().bottom());
-    QToolButton* menu = barButton(res::kCmdMenu);
-    QToolButton* about = barButton(res::kCmdAbout);
+    QToolButton* menu = barButton("메뉴");
+    QToolButton* about = barButton("About");
     ASSERT_NE(menu, nullptr);
     ASSERT_NE(about, nullptr);
+    // The bar is below the form: "메뉴" on the left, "About" on the right.
+    QWidget* bar = menu->parentWidget();
+    EXPECT_EQ(about->parentWidget(), bar);
+    EXPECT_GE(bar->geometry().top(), view->geometry().bottom());
     EXPECT_EQ(menu->text().toStdString(), "메뉴");
     EXPECT_EQ(about->text().toStdString(), "About");
     EXPECT_LT(menu->geometry().right(), about->geometry().left());
@@ -74,7 +71,7 @@ TEST_F(Application, AboutBoxIsModalAndReturnResetsTheForm) {
         }
         QTest::mouseClick(byName<QPushButton>(box, QStringLiteral("OK")), Qt::LeftButton);
     });
-    QTest::mouseClick(barButton(res::kCmdAbout), Qt::LeftButton);
+    QTest::mouseClick(barButton("About"), Qt::LeftButton);
     EXPECT_EQ(caption, "Tavimo 정보");
     EXPECT_TRUE(modal);
     EXPECT_EQ(texts, (std::vector<std::string>{
@@ -106,10 +103,10 @@ TEST_F(Application, MenuBarFromTheKeyboard) {
     // Right moves along the bar to About, Return opens it; the keyboard is back on the form.
     std::string caption;
     win::setModalDialogHook([&](QDialog& box) { caption = box.windowTitle().toStdString(); });
-    ASSERT_EQ(frame->focusWidget(), barButton(res::kCmdMenu));
-    QTest::keyClick(barButton(res::kCmdMenu), Qt::Key_Right);
-    ASSERT_EQ(frame->focusWidget(), barButton(res::kCmdAbout));
-    QTest::keyClick(barButton(res::kCmdAbout), Qt::Key_Return);
+    ASSERT_EQ(frame->focusWidget(), barButton("메뉴"));
+    QTest::keyClick(barButton("메뉴"), Qt::Key_Right);
+    ASSERT_EQ(frame->focusWidget(), barButton("About"));
+    QTest::keyClick(barButton("About"), Qt::Key_Return);
     EXPECT_EQ(caption, "Tavimo 정보");
     EXPECT_TRUE(view->isAncestorOf(app->mainWindow()->focusWidget()));
 
@@ -120,7 +117,7 @@ TEST_F(Application, MenuBarFromTheKeyboard) {
     QTest::keyClick(departureEdit(), Qt::Key_F10);
     ASSERT_EQ(QApplication::activePopupWidget(), popup);
     QTest::keyClick(popup, Qt::Key_Escape);
-    QTest::keyClick(barButton(res::kCmdMenu), Qt::Key_Escape);
+    QTest::keyClick(barButton("메뉴"), Qt::Key_Escape);
     EXPECT_EQ(frame->focusWidget(), departureEdit());
 }
 
@@ -147,7 +144,7 @@ TEST_F(Application, FixedSizeWindowsOfferNoMaximizeButton) {
     EXPECT_FALSE(offersMaximize(*app->mainWindow()));
     std::vector<bool> dialogs;
     win::setModalDialogHook([&](QDialog& box) { dialogs.push_back(offersMaximize(box)); });
-    QTest::mouseClick(barButton(res::kCmdAbout), Qt::LeftButton);
+    QTest::mouseClick(barButton("About"), Qt::LeftButton);
     QTest::mouseClick(button("출 발 역 찾기"), Qt::LeftButton);
     EXPECT_EQ(dialogs, (std::vector<bool>{false, false}));
     bool box = true;
@@ -183,7 +180,7 @@ TEST_F(Application, AboutBoxIsNoLargerThanItsContent) {
         }
         ok = byName<QPushButton>(box, QStringLiteral("OK"))->geometry();
     });
-    QTest::mouseClick(barButton(res::kCmdAbout), Qt::LeftButton);
+    QTest::mouseClick(barButton("About"), Qt::LeftButton);
     ASSERT_FALSE(text.isEmpty());
     // No more room right of the text than left of it, and OK right below the text.
     EXPECT_LE(size.width() - 1 - text.right(), text.left());

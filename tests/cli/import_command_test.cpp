@@ -197,18 +197,28 @@ const UsageCase kUsage[] = {
 INSTANTIATE_TEST_SUITE_P(Cli, ImportUsage, ::testing::ValuesIn(kUsage),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// An old set of one file in folder/TimeData, and a new set of three files f0..f2 to write there.
+struct SetToReplace {
+    SetToReplace() : target(folder.path() / "TimeData"), files(3) {
+        std::filesystem::create_directories(target);
+        std::ofstream(target / "UpData_00.txt") << "old";
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            files[i].name = "f" + std::to_string(i) + ".txt";
+            files[i].bytes = "new";
+        }
+    }
+    TempFolder folder;
+    std::filesystem::path target;
+    std::vector<gtfs::TimetableSetBuilder::File> files;
+};
+
 // A write broken off half-way, as by a full disk or an interrupt: the old set stays whole and
 // no new folder is left beside it.
 TEST(SetWriter, ABrokenWriteLeavesTheOldSetAndNothingElse) {
-    TempFolder folder;
-    const std::filesystem::path target = folder.path() / "TimeData";
-    std::filesystem::create_directories(target);
-    { std::ofstream(target / "UpData_00.txt") << "old"; }
-    std::vector<gtfs::TimetableSetBuilder::File> files(3);
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        files[i].name = "f" + std::to_string(i) + ".txt";
-        files[i].bytes = "new";
-    }
+    SetToReplace set;
+    const TempFolder& folder = set.folder;
+    const std::filesystem::path& target = set.target;
+    const auto& files = set.files;
     gtfs::WriteOptions options;
     options.replace = true;
     options.beforeFile = [](const std::string& name) { return name != "f2.txt"; };
@@ -228,15 +238,10 @@ TEST(SetWriter, ABrokenWriteLeavesTheOldSetAndNothingElse) {
 // An interrupt (Ctrl+C) half-way through the write ends the process, and still nothing but the
 // old set is left.
 TEST(SetWriter, AnInterruptedWriteLeavesTheOldSetAndNothingElse) {
-    TempFolder folder;
-    const std::filesystem::path target = folder.path() / "TimeData";
-    std::filesystem::create_directories(target);
-    { std::ofstream(target / "UpData_00.txt") << "old"; }
-    std::vector<gtfs::TimetableSetBuilder::File> files(3);
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        files[i].name = "f" + std::to_string(i) + ".txt";
-        files[i].bytes = "new";
-    }
+    SetToReplace set;
+    const TempFolder& folder = set.folder;
+    const std::filesystem::path& target = set.target;
+    const auto& files = set.files;
     EXPECT_EXIT(
         {
             gtfs::removeUnfinishedSetOnSignals();

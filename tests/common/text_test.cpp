@@ -34,5 +34,14 @@ TEST(Text, FormatText) {
     EXPECT_EQ(twoDigits(29), u"29");
 }
 
+TEST(Text, JsonStringEscapesWhatJsonMust) {
+    std::string out;
+    appendJsonString(out, u"대전 \"A\" \\ \x1B[2J\n");
+    EXPECT_EQ(out, "\"대전 \\\"A\\\" \\\\ \\u001b[2J\\u000a\"");
+    out.clear();
+    appendJsonString(out, fromUtf8("\xFF"));  // a feed's stray byte stays valid JSON
+    EXPECT_EQ(out, "\"\xEF\xBF\xBD\"");
+}
+
 }  // namespace
 }  // namespace tavimo

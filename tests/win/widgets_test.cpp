@@ -72,7 +72,6 @@ TEST_P(BuiltTemplate, ControlsAreInsideApartNamedAndInTabOrder) {
         EXPECT_FALSE(widget->accessibleName().isEmpty());
         EXPECT_FALSE(names.contains(widget->accessibleName()));
         names.insert(widget->accessibleName());
-        EXPECT_EQ(widget->isEnabled(), (control.styles & style::kDisabled) == 0);
         if (widget->focusPolicy() == Qt::NoFocus)
             continue;
         for (QWidget* other : built) {
