@@ -170,6 +170,9 @@ std::vector<TrickyCase> trickyCases() {
         {"NulAndHighBytes", "A\xE9\0Z\t0830\t\0\0\0\0\t0900\t0910/\n="s},
         {"EqualsInsideAField", "0001\t0830\t08=0\t0900\t0910\t0920/\n"},
         {"EqualsAfterSlashIsDiscarded", "0001\t0830/=0002\t0900\t0910\t0920\t0930/\n"},
+        // A discarded "=" in a station row, then the data's end in a later one.
+        {"EqualsAfterSlashThenInALaterRow",
+         "0000\t0001/\n0001\t0002/\n0010\t0830/=0011\t0900/\n0012\t0910\t09=0/\n0013\t0920/\n"},
         {"NoEqualsAtAll", "0001\t0830\t0900\t0910\t0920\t0930/\n0002\t0940"},
         {"LeadingTabAfterFieldEndedRow", "0001\t0830/\n\t0003\t0900\t0910\t0920/\n="},
         {"LeadingTabAfterTabEndedRow", "0001\t0830\t/\n\t0003\t0900\t0910\t0920/\n="},
