@@ -176,7 +176,7 @@ TEST(FolderListing, GivesEachNameItsKind) {
         struct stat info {};
         ASSERT_EQ(::lstat((folder.path() / name).c_str(), &info), 0);
         const int kind = listing.kind(name);
-        EXPECT_TRUE(kind == DT_UNKNOWN || kind == IFTODT(info.st_mode)) << name;
+        EXPECT_TRUE(kind == DT_UNKNOWN || kind == static_cast<int>(IFTODT(info.st_mode))) << name;
     }
     EXPECT_EQ(listing.kind("DownData_1"), FolderListing::kNotListed);
     EXPECT_EQ(listing.kind("DownData_16.txt.bak"), FolderListing::kNotListed);
