@@ -81,50 +81,53 @@ class OpenRegularFile : public ::testing::TestWithParam<OpenCase> {
         setBetweenLookAndOpen(nullptr);
         swapIn = nullptr;
     }
+
+    // Makes the case's file at UpData_00.txt and arms its swap; returns the path.
+    fs::path arrange() {
+        const OpenCase& c = GetParam();
+        const fs::path path = folder.path() / "UpData_00.txt";
+        c.before(path);
+        swapIn = c.between;
+        swapFolder = folder.path();
+        return path;
+    }
+    // Holds the outcome to the case's and closes what was opened.
+    void expectOutcome(const OpenedFile& opened) {
+        const OpenCase& c = GetParam();
+        EXPECT_EQ(opened.outcome, c.outcome);
+        EXPECT_EQ(opened.error, c.error);
+        EXPECT_EQ(opened.descriptor >= 0, c.outcome == OpenOutcome::Opened);
+        if (opened.descriptor >= 0)
+            ::close(opened.descriptor);
+    }
+
     TempFolder folder;
 };
 
 TEST_P(OpenRegularFile, OpensOnlyARegularFile) {
-    const OpenCase& c = GetParam();
-    const fs::path path = folder.path() / "UpData_00.txt";
-    c.before(path);
-    swapIn = c.between;
-    const OpenedFile opened = openRegularFile(path);
-    EXPECT_EQ(opened.outcome, c.outcome);
-    EXPECT_EQ(opened.error, c.error);
-    EXPECT_EQ(opened.descriptor >= 0, c.outcome == OpenOutcome::Opened);
+    const OpenedFile opened = openRegularFile(arrange());
     if (opened.descriptor >= 0) {
         char first = 0;
         EXPECT_EQ(::read(opened.descriptor, &first, 1), 1);
         EXPECT_EQ(first, '0');
-        ::close(opened.descriptor);
     }
+    expectOutcome(opened);
 }
 
 // The same rules for a file opened by its name in a folder held open.
 TEST_P(OpenRegularFile, OpensOnlyARegularFileInAHeldFolder) {
-    const OpenCase& c = GetParam();
-    c.before(folder.path() / "UpData_00.txt");
-    swapIn = c.between;
-    swapFolder = folder.path();
+    arrange();
     const int held = openFolder(folder.path());
     ASSERT_GE(held, 0);
     const OpenedFile opened = openRegularFileAt(held, "UpData_00.txt");
     ::close(held);
-    EXPECT_EQ(opened.outcome, c.outcome);
-    EXPECT_EQ(opened.error, c.error);
-    EXPECT_EQ(opened.descriptor >= 0, c.outcome == OpenOutcome::Opened);
-    if (opened.descriptor >= 0)
-        ::close(opened.descriptor);
+    expectOutcome(opened);
 }
 
 // The same rules when one listing of the folder is the look, and when the listing cannot say
 // what an entry is (some file systems leave every kind unknown): then the name is looked at.
 TEST_P(OpenRegularFile, OpensOnlyARegularFileFromAListing) {
-    const OpenCase& c = GetParam();
-    c.before(folder.path() / "UpData_00.txt");
-    swapIn = c.between;
-    swapFolder = folder.path();
+    arrange();
     const int held = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     FolderListing listing;
@@ -132,27 +135,16 @@ TEST_P(OpenRegularFile, OpensOnlyARegularFileFromAListing) {
     const OpenedFile opened =
         openListedFileAt(held, "UpData_00.txt", listing.kind("UpData_00.txt"));
     ::close(held);
-    EXPECT_EQ(opened.outcome, c.outcome);
-    EXPECT_EQ(opened.error, c.error);
-    EXPECT_EQ(opened.descriptor >= 0, c.outcome == OpenOutcome::Opened);
-    if (opened.descriptor >= 0)
-        ::close(opened.descriptor);
+    expectOutcome(opened);
 }
 
 TEST_P(OpenRegularFile, OpensOnlyARegularFileListedAsUnknown) {
-    const OpenCase& c = GetParam();
-    c.before(folder.path() / "UpData_00.txt");
-    swapIn = c.between;
-    swapFolder = folder.path();
+    arrange();
     const int held = openFolder(folder.path());
     ASSERT_GE(held, 0);
     const OpenedFile opened = openListedFileAt(held, "UpData_00.txt", DT_UNKNOWN);
     ::close(held);
-    EXPECT_EQ(opened.outcome, c.outcome);
-    EXPECT_EQ(opened.error, c.error);
-    EXPECT_EQ(opened.descriptor >= 0, c.outcome == OpenOutcome::Opened);
-    if (opened.descriptor >= 0)
-        ::close(opened.descriptor);
+    expectOutcome(opened);
 }
 
 INSTANTIATE_TEST_SUITE_P(Timetable, OpenRegularFile, ::testing::ValuesIn(kCases),
