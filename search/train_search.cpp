@@ -98,7 +98,7 @@ void insertResult(SearchState& state, std::u16string_view trainNumber, std::u16s
                   std::u16string_view arr, std::u16string_view label) {
     ResultSlots& slots = state.resultSlots;
     if (slots[kResultSlotCount - 1].departureKey <= dep)
-        return;  // no later than the seventh listed train: no slot
+        return;  // no earlier than the seventh listed train: no slot, and p below stays < 7
     // Equal keys keep the order they were met in, so the new train goes after them; only the
     // same train met again (a through train that stands in two files) is left out.
     int p = 0;
@@ -107,8 +107,6 @@ void insertResult(SearchState& state, std::u16string_view trainNumber, std::u16s
             return;
         ++p;
     }
-    if (p == kResultSlotCount)
-        return;
     for (int i = kResultSlotCount - 1; i > p; --i)
         slots[i] = std::move(slots[i - 1]);
     slots[p] = ResultSlot{std::u16string(dep), std::u16string(trainNumber), std::u16string(arr),
