@@ -220,8 +220,8 @@ std::string lookupJson(const ConsoleForm& form) {
         out += "}";
     }
     out += "], \"trains\": [";
-    // The departure is the cell as stored (an after-midnight time starts with 3); the shown
-    // arrival has lost that mark, but a journey is shorter than a day.
+    // From the cells as stored, where an after-midnight time starts with 3; an arrival that
+    // still reads earlier is on a later day.
     constexpr int kMinutesPerHour = 60;
     constexpr int kMinutesPerDay = kHoursPerDay * kMinutesPerHour;
     constexpr int kAfterMidnight = 30;  // a 3HMM cell's hours read as 30 + H
@@ -242,20 +242,19 @@ std::string lookupJson(const ConsoleForm& form) {
         if (!first)
             out += ", ";
         first = false;
-        const std::u16string arrival = displayTime(slot.arrival);
         out += "{\"number\": ";
         appendJsonString(out, slot.trainNumber);
         out += ", \"departure\": ";
         appendJsonString(out, displayTime(slot.departureKey));
         out += ", \"arrival\": ";
-        appendJsonString(out, arrival);
+        appendJsonString(out, displayTime(slot.arrival));
         out += ", \"label\": ";
         appendJsonString(out, slot.label);
         out += ", \"departureKey\": ";
         appendJsonString(out, slot.departureKey);
         out += ", \"minutes\": ";
         const int departs = minutesOfDay(slot.departureKey);
-        int arrives = minutesOfDay(arrival);
+        int arrives = minutesOfDay(slot.arrival);
         if (departs >= 0 && arrives >= 0) {
             while (arrives < departs)
                 arrives += kMinutesPerDay;
