@@ -44,6 +44,15 @@ class TimetableGrid {
         if (column >= extent)
             extent = static_cast<std::uint8_t>(column + 1);
     }
+    // For a reader that fills a run of a row's cells in one go: the row's cells to write, then
+    // filledTo with the column after the last one written, so that the row's extent is kept
+    // once rather than at every cell.
+    Cell* rowCells(int row) { return &cells_[index(row, 0)]; }
+    void filledTo(int row, int columns) {
+        auto& extent = extents_[static_cast<std::size_t>(row)];
+        if (columns > extent)
+            extent = static_cast<std::uint8_t>(columns);
+    }
     // Row `row` becomes "9999" from `column` on.
     void clearFrom(int row, int column) {
         auto& extent = extents_[static_cast<std::size_t>(row)];
@@ -52,10 +61,14 @@ class TimetableGrid {
         if (column < extent)
             extent = static_cast<std::uint8_t>(column);
     }
-    void clear() {
-        for (int r = 0; r < kGridRows; ++r)
-            clearFrom(r, 0);
+    // Every row from `row` on becomes "9999".
+    void clearRowsFrom(int row) {
+        for (int r = row; r < kGridRows; ++r) {
+            if (extents_[static_cast<std::size_t>(r)] != 0)
+                clearFrom(r, 0);
+        }
     }
+    void clear() { clearRowsFrom(0); }
 
   private:
     static std::size_t index(int row, int column) {

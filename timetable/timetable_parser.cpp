@@ -75,8 +75,7 @@ TimetableParser::TimetableParser(TimetableGrid& grid, const StationRows* only) :
     selective_ = true;
     const std::array<std::u16string_view, 2> codes = {only->departure, only->arrival};
     for (std::size_t k = 0; k < codes.size(); ++k) {
-        keptValid_[k] = codes[k].size() == 4;
-        if (keptValid_[k]) {
+        if (codes[k].size() == 4) {
             const Cell cell{{codes[k][0], codes[k][1], codes[k][2], codes[k][3]}};
             std::memcpy(&keptWords_[k], &cell, sizeof keptWords_[k]);
         }
@@ -86,7 +85,7 @@ TimetableParser::TimetableParser(TimetableGrid& grid, const StationRows* only) :
 bool TimetableParser::keeps(const Cell& code) const {
     std::uint64_t word;
     std::memcpy(&word, &code, sizeof word);
-    return (keptValid_[0] && word == keptWords_[0]) || (keptValid_[1] && word == keptWords_[1]);
+    return word == keptWords_[0] || word == keptWords_[1];
 }
 
 namespace {
@@ -127,6 +126,12 @@ std::size_t TimetableParser::skipRows(const char* p, std::size_t i, std::size_t 
     }
     int row = row_;
     bool afterCharacter = afterCharacter_;
+    const std::uint64_t kept0 = keptWords_[0];
+    const std::uint64_t kept1 = keptWords_[1];
+    // The first "=" from the current row on, as slashOrEquals keeps it; a row's "/" is looked
+    // for only up to it.
+    std::size_t equals = equalsKnown_ ? equals_ : 0;
+    bool equalsKnown = equalsKnown_;
     while (n - i >= 4) {
         const auto* b = reinterpret_cast<const unsigned char*>(p + i);
         if ((kNotInCode[b[0]] | kNotInCode[b[1]] | kNotInCode[b[2]] | kNotInCode[b[3]]) != 0)
@@ -136,7 +141,7 @@ std::size_t TimetableParser::skipRows(const char* p, std::size_t i, std::size_t 
         std::uint64_t wide = four;
         wide = (wide | wide << 16) & 0x0000FFFF0000FFFFu;
         wide = (wide | wide << 8) & 0x00FF00FF00FF00FFu;
-        if ((keptValid_[0] && wide == keptWords_[0]) || (keptValid_[1] && wide == keptWords_[1]))
+        if (wide == kept0 || wide == kept1)
             break;
         if (row < kGridRows) {
             Cell code;
@@ -145,20 +150,28 @@ std::size_t TimetableParser::skipRows(const char* p, std::size_t i, std::size_t 
         }
         afterCharacter = true;
         const std::size_t from = i + 4;
-        const std::size_t end = slashOrEquals(p, from, n);
-        if (end == n || p[end] == '=') {
+        if (!equalsKnown || equals < from) {
+            const auto* found = static_cast<const char*>(std::memchr(p + from, '=', n - from));
+            equals = found != nullptr ? static_cast<std::size_t>(found - p) : n;
+            equalsKnown = true;
+        }
+        const auto* slash = static_cast<const char*>(std::memchr(p + from, '/', equals - from));
+        if (slash == nullptr) {
             // The data end in this row, or the piece does: the row goes on being skipped.
+            equals_ = equals;
+            equalsKnown_ = true;
             row_ = row;
             column_ = 1;
             skipRow_ = true;
-            if (end < n) {
+            if (equals < n) {
                 done_ = true;
                 afterCharacter_ = afterCharacter;
-                return end + 1;
+                return equals + 1;
             }
             afterCharacter_ = n > from ? p[n - 1] != '\t' : afterCharacter;
             return n;
         }
+        const auto end = static_cast<std::size_t>(slash - p);
         if (end > from)
             afterCharacter = p[end - 1] != '\t';
         if (row < kGridRows) {
@@ -175,6 +188,8 @@ std::size_t TimetableParser::skipRows(const char* p, std::size_t i, std::size_t 
             break;
         }
     }
+    equals_ = equals;
+    equalsKnown_ = equalsKnown;
     row_ = row;
     column_ = 0;
     length_ = 0;
@@ -247,6 +262,7 @@ std::size_t TimetableParser::commonFields(const char* p, std::size_t i, std::siz
     const int row = row_;
     int column = column_;
     bool afterCharacter = afterCharacter_;
+    Cell* const cells = grid_.rowCells(row);
     while (column < kGridColumns && n - i >= 8) {
         std::uint64_t word;
         std::memcpy(&word, p + i, sizeof word);
@@ -258,20 +274,29 @@ std::size_t TimetableParser::commonFields(const char* p, std::size_t i, std::siz
             std::uint64_t wide = word & 0xFFFFFFFFu;
             wide = (wide | wide << 16) & 0x0000FFFF0000FFFFu;
             wide = (wide | wide << 8) & 0x00FF00FF00FF00FFu;
-            Cell cell;
-            std::memcpy(&cell, &wide, sizeof cell);
-            grid_.set(row, column, cell);
+            std::memcpy(&cells[column], &wide, sizeof wide);
             ++column;
             afterCharacter = false;
             i += 5;
         } else if ((word & 0xFFu) == '\t' && !afterCharacter) {
-            grid_.set(row, column, kEmptyCell);
+            cells[column] = kEmptyCell;
             ++column;
             i += 1;
         } else {
+            if ((bad & 0xF0F0F0F0u) == 0 && (word >> 32 & 0xFFu) == '/') {
+                // The row's last field: its four digits, and the "/" left to the caller.
+                std::uint64_t wide = word & 0xFFFFFFFFu;
+                wide = (wide | wide << 16) & 0x0000FFFF0000FFFFu;
+                wide = (wide | wide << 8) & 0x00FF00FF00FF00FFu;
+                std::memcpy(&cells[column], &wide, sizeof wide);
+                ++column;
+                afterCharacter = true;
+                i += 4;
+            }
             break;
         }
     }
+    grid_.filledTo(row, column);
     column_ = column;
     afterCharacter_ = afterCharacter;
     return i;
@@ -308,6 +333,10 @@ bool TimetableParser::feed(std::string_view bytes) {
         } else if (length_ == 0 && !skipNext_ && !(selective_ && column_ == 0 && row_ >= 2)) {
             // A station row's code goes through store(), which decides whether it is kept.
             i = commonFields(p, i, n);
+            if (i < n && p[i] == '/') {
+                i = lineBreak(p, i, n);
+                continue;
+            }
         }
         if (i == n)
             break;
@@ -341,8 +370,10 @@ bool TimetableParser::finish() {
         // Each row's cells from its width on become "9999", up to where the grid already
         // holds only "9999"; so a reading after a reading resets only what the earlier one
         // filled.
-        for (int r = 0; r < kGridRows; ++r)
-            grid_.clearFrom(r, r <= row_ ? widths_[static_cast<std::size_t>(r)] : 0);
+        const int last = std::min(row_, kGridRows - 1);
+        for (int r = 0; r <= last; ++r)
+            grid_.clearFrom(r, widths_[static_cast<std::size_t>(r)]);
+        grid_.clearRowsFrom(last + 1);
     }
     return done_;
 }

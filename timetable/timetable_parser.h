@@ -63,10 +63,10 @@ class TimetableParser {
     // Within the piece being fed: no "=" stands from the last search's start up to equals_.
     bool equalsKnown_ = false;
     std::size_t equals_ = 0;
-    // The two codes as cells' bytes, compared as one word; a text of other than four units
-    // can equal no code and is never kept.
-    std::array<std::uint64_t, 2> keptWords_ = {};
-    std::array<bool, 2> keptValid_ = {};
+    // The two codes as cells' bytes, compared as one word. A text of other than four units
+    // can equal no code and is never kept: it stays a word of units above 0xFF, which no cell
+    // read from bytes holds.
+    std::array<std::uint64_t, 2> keptWords_ = {~std::uint64_t{0}, ~std::uint64_t{0}};
     // Cells are stored left to right along a row, so each row's filled cells are the columns
     // before its width.
     std::array<std::uint8_t, kGridRows> widths_ = {};
