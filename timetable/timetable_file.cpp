@@ -76,11 +76,10 @@ bool openTimetableFile(TimetableFile& file, const std::filesystem::path& folder,
     }
     const int held = file.heldFolder(folder);
     const TimetableListing* listing = held >= 0 ? file.heldListing() : nullptr;
-    const OpenedFile opened = listing != nullptr
-                                  ? openListedFileAt(held, name->c_str(),
-                                                     listing->kind(line, direction))
-                              : held >= 0 ? openRegularFileAt(held, name->c_str())
-                                          : openRegularFile(folder / *name);
+    const OpenedFile opened =
+        listing != nullptr ? openListedFileAt(held, name->c_str(), listing->kind(line, direction))
+        : held >= 0        ? openRegularFileAt(held, name->c_str())
+                           : openRegularFile(folder / *name);
     if (opened.outcome == OpenOutcome::Opened)
         file.reset(opened.descriptor);
     return true;
