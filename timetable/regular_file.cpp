@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -70,7 +69,7 @@ OpenedFile openRegularFileAt(int folder, const char* name) {
 
 OpenedFile openListedFileAt(int folder, const char* name, int listedKind) {
     switch (listedKind) {
-        case FolderListing::kNotListed:
+        case kNotListed:
             return failure(ENOENT);
         case DT_REG:
             return openLookedAt(folder, name);
@@ -86,8 +85,7 @@ OpenedFile openListedFileAt(int folder, const char* name, int listedKind) {
     }
 }
 
-bool FolderListing::read(int folder) {
-    entries_.clear();
+bool listFolder(int folder, const std::function<void(std::string_view name, int kind)>& visit) {
     if (::lseek(folder, 0, SEEK_SET) != 0)
         return false;
     alignas(8) std::array<char, 8192> buffer;
@@ -95,32 +93,20 @@ bool FolderListing::read(int folder) {
         const ssize_t got = ::getdents64(folder, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0) {
-            entries_.clear();
+        if (got < 0)
             return false;
-        }
         if (got == 0)
-            break;
+            return true;
         for (ssize_t at = 0; at < got;) {
             dirent64 entry;
             // The fixed fields only; the name is read where it stands.
             std::memcpy(&entry, buffer.data() + at, offsetof(dirent64, d_name));
-            const char* entryName = buffer.data() + at + offsetof(dirent64, d_name);
-            entries_.emplace_back(entryName, entry.d_type);
+            visit(buffer.data() + at + offsetof(dirent64, d_name), entry.d_type);
             if (entry.d_reclen == 0)
                 break;
             at += entry.d_reclen;
         }
     }
-    std::sort(entries_.begin(), entries_.end());
-    return true;
-}
-
-int FolderListing::kind(std::string_view name) const {
-    const auto at = std::lower_bound(entries_.begin(), entries_.end(), name,
-                                     [](const std::pair<std::string, unsigned char>& e,
-                                        std::string_view n) { return e.first < n; });
-    return at != entries_.end() && at->first == name ? at->second : kNotListed;
 }
 
 OpenedFile openRegularFile(const std::filesystem::path& path) {

@@ -5,10 +5,9 @@
 // is caught on the open descriptor.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace tavimo {
 
@@ -37,22 +36,15 @@ OpenedFile openRegularFileAt(int folder, const char* name);
 // A descriptor for the folder at `path` to open files in (it reads nothing itself), or -1.
 int openFolder(const std::filesystem::path& path);
 
-// The names in a folder with the kind of each as one listing gave it (a DT_ value of
-// <dirent.h>), so that many files of the folder are looked at in a few system calls. The
-// listing is a look without opening: each file opened after it is still confirmed on its
+// What a listing gives for a name that is not in the folder.
+inline constexpr int kNotListed = -1;
+
+// Hands `visit` the name and kind (a DT_ value of <dirent.h>) of each entry of the folder open
+// for reading as `folder`, from its start, so that many files of the folder are looked at in a
+// few system calls. False when it cannot be listed; `visit` may have had some entries by then.
+// The listing is a look without opening: each file opened after it is still confirmed on its
 // descriptor.
-class FolderListing {
-  public:
-    static constexpr int kNotListed = -1;
-
-    // Reads the entries of the folder open for reading as `folder`; false (and no entries)
-    // when it cannot be listed.
-    bool read(int folder);
-    int kind(std::string_view name) const;  // kNotListed for a name not in the folder
-
-  private:
-    std::vector<std::pair<std::string, unsigned char>> entries_;  // by name
-};
+bool listFolder(int folder, const std::function<void(std::string_view name, int kind)>& visit);
 
 // openRegularFileAt for a name whose kind a listing gave: a regular file is opened without a
 // further look; an entry the listing could not say (a symbolic link, or a file system that

@@ -17,14 +17,44 @@ std::string_view directionName(Direction direction) {
     return direction == Direction::Up ? "Up" : "Down";
 }
 
+namespace {
+
+constexpr std::string_view kFileNameTail = ".txt";
+
+constexpr std::string_view fileNameHead(Direction direction) {
+    return direction == Direction::Up ? "UpData_" : "DownData_";
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
 std::optional<std::string> timetableFileName(int line, Direction direction) {
     if (!hasTimetableFile(line))
         return std::nullopt;
-    std::string name = direction == Direction::Up ? "UpData_" : "DownData_";
+    std::string name(fileNameHead(direction));
     name.push_back(static_cast<char>('0' + line / 10));
     name.push_back(static_cast<char>('0' + line % 10));
-    name += ".txt";
+    name += kFileNameTail;
     return name;
+}
+
+std::optional<TimetableFileId> timetableFileOfName(std::string_view name) {
+    for (const Direction direction : {Direction::Up, Direction::Down}) {
+        const std::string_view head = fileNameHead(direction);
+        if (name.size() != head.size() + 2 + kFileNameTail.size() || !name.starts_with(head) ||
+            !name.ends_with(kFileNameTail))
+            continue;
+        const char tens = name[head.size()];
+        const char ones = name[head.size() + 1];
+        const int line = (tens - '0') * 10 + (ones - '0');
+        if (!isDigit(tens) || !isDigit(ones) || !hasTimetableFile(line))
+            return std::nullopt;
+        return TimetableFileId{line, direction};
+    }
+    return std::nullopt;
 }
 
 std::filesystem::path defaultTimetableFolder() {
@@ -45,11 +75,11 @@ bool openTimetableFile(TimetableFile& file, const std::filesystem::path& folder,
         return false;
     }
     const int held = file.heldFolder(folder);
-    const FolderListing* listing = held >= 0 ? file.heldListing() : nullptr;
-    const OpenedFile opened = listing != nullptr
-                                  ? openListedFileAt(held, name->c_str(), listing->kind(*name))
-                              : held >= 0 ? openRegularFileAt(held, name->c_str())
-                                          : openRegularFile(folder / *name);
+    const TimetableListing* listing = held >= 0 ? file.heldListing() : nullptr;
+    const OpenedFile opened =
+        listing != nullptr ? openListedFileAt(held, name->c_str(), listing->kind(line, direction))
+        : held >= 0        ? openRegularFileAt(held, name->c_str())
+                           : openRegularFile(folder / *name);
     if (opened.outcome == OpenOutcome::Opened)
         file.reset(opened.descriptor);
     return true;
@@ -65,7 +95,7 @@ void TimetableFile::holdFolder(const std::filesystem::path& folder) {
     releaseFolder();
     // Open for reading, so that it can be listed; only to be searched when it cannot be read.
     folder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    listed_ = folder_ >= 0 && listing_.read(folder_);
+    listed_ = folder_ >= 0 && listing_.refresh(folder_);
     if (folder_ < 0)
         folder_ = openFolder(folder);
     if (folder_ >= 0)

@@ -12,6 +12,7 @@
 #include "timetable/regular_file.h"
 #include "timetable/timetable_files.h"
 #include "timetable/timetable_grid.h"
+#include "timetable/timetable_listing.h"
 #include "timetable/timetable_parser.h"
 
 namespace tavimo {
@@ -20,6 +21,8 @@ std::string_view directionName(Direction direction);  // "Up", "Down"
 
 // "UpData_05.txt", "DownData_16.txt"; nothing for a line without files.
 std::optional<std::string> timetableFileName(int line, Direction direction);
+// The file a name stands for: the inverse of timetableFileName, nothing for any other name.
+std::optional<TimetableFileId> timetableFileOfName(std::string_view name);
 
 // The folder TimeData beside the running executable.
 std::filesystem::path defaultTimetableFolder();
@@ -58,10 +61,11 @@ class TimetableFile {
 
     // Holds `folder` open until releaseFolder: each file opened from it meanwhile is found by
     // its name alone, without walking the folder's path again, and all of them come from the
-    // folder that stood at the path when it was held. The folder is listed once, and the
-    // listing says which names are regular files to open (each confirmed on its descriptor).
-    // A folder that cannot be held changes nothing: its files are then opened by their paths;
-    // one that cannot be listed has each name looked at.
+    // folder that stood at the path when it was held. The folder's listing says which names
+    // are regular files to open (each confirmed on its descriptor); it is kept for the next
+    // hold, which lists the folder again only when it may have changed. A folder that cannot
+    // be held changes nothing: its files are then opened by their paths; one that cannot be
+    // listed has each name looked at.
     void holdFolder(const std::filesystem::path& folder);
     void releaseFolder();
     // The held folder's descriptor when `folder` is the one held, else -1.
@@ -69,13 +73,13 @@ class TimetableFile {
         return folder_ >= 0 && folder.native() == folderPath_.native() ? folder_ : -1;
     }
     // The held folder's listing, if it could be listed.
-    const FolderListing* heldListing() const { return listed_ ? &listing_ : nullptr; }
+    const TimetableListing* heldListing() const { return listed_ ? &listing_ : nullptr; }
 
   private:
     int descriptor_ = -1;
     int folder_ = -1;
     std::filesystem::path folderPath_;
-    FolderListing listing_;
+    TimetableListing listing_;  // kept from one hold to the next
     bool listed_ = false;
 };
 

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 
 #include "tests/support/temp_folder.h"
 
@@ -130,10 +132,12 @@ TEST_P(OpenRegularFile, OpensOnlyARegularFileFromAListing) {
     arrange();
     const int held = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(held, 0);
-    FolderListing listing;
-    ASSERT_TRUE(listing.read(held));
-    const OpenedFile opened =
-        openListedFileAt(held, "UpData_00.txt", listing.kind("UpData_00.txt"));
+    int kind = kNotListed;
+    ASSERT_TRUE(listFolder(held, [&kind](std::string_view name, int k) {
+        if (name == "UpData_00.txt")
+            kind = k;
+    }));
+    const OpenedFile opened = openListedFileAt(held, "UpData_00.txt", kind);
     ::close(held);
     expectOutcome(opened);
 }
@@ -152,32 +156,34 @@ INSTANTIATE_TEST_SUITE_P(Timetable, OpenRegularFile, ::testing::ValuesIn(kCases)
                              return std::string(row.param.name);
                          });
 
-TEST(FolderListing, GivesEachNameItsKind) {
+TEST(ListFolder, GivesEachNameItsKind) {
     TempFolder folder;
     TempFolder::writeFile(folder.path() / "DownData_16.txt", "=\n");
     fs::create_directory(folder.path() / "UpData_16.txt");
     ASSERT_EQ(::mkfifo((folder.path() / "UpData_01.txt").c_str(), 0600), 0);
     const int held = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(held, 0);
-    FolderListing listing;
-    ASSERT_TRUE(listing.read(held));
+    std::map<std::string, int> listed;
+    const auto list = [&listed](std::string_view name, int kind) {
+        EXPECT_TRUE(listed.emplace(name, kind).second) << name;
+    };
+    ASSERT_TRUE(listFolder(held, list));
     // Read again from the start, not from where the first reading ended.
-    ASSERT_TRUE(listing.read(held));
+    listed.clear();
+    ASSERT_TRUE(listFolder(held, list));
     ::close(held);
+    EXPECT_EQ(listed.size(), 5u);  // with . and ..
     for (const char* name : {"DownData_16.txt", "UpData_16.txt", "UpData_01.txt"}) {
         struct stat info {};
         ASSERT_EQ(::lstat((folder.path() / name).c_str(), &info), 0);
-        const int kind = listing.kind(name);
+        ASSERT_TRUE(listed.contains(name)) << name;
+        const int kind = listed[name];
         EXPECT_TRUE(kind == DT_UNKNOWN || kind == static_cast<int>(IFTODT(info.st_mode))) << name;
     }
-    EXPECT_EQ(listing.kind("DownData_1"), FolderListing::kNotListed);
-    EXPECT_EQ(listing.kind("DownData_16.txt.bak"), FolderListing::kNotListed);
-    EXPECT_EQ(listing.kind(""), FolderListing::kNotListed);
 
     const int path = openFolder(folder.path());  // searchable, but not readable
     ASSERT_GE(path, 0);
-    EXPECT_FALSE(listing.read(path));
-    EXPECT_EQ(listing.kind("DownData_16.txt"), FolderListing::kNotListed);
+    EXPECT_FALSE(listFolder(path, [](std::string_view name, int) { ADD_FAILURE() << name; }));
     ::close(path);
 }
 

@@ -1,11 +1,18 @@
 #include "timetable/timetable_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <time.h>
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <thread>
 
 #include "common/text.h"
 #include "tests/support/messages.h"
@@ -30,6 +37,16 @@ TEST(TimetableFileNames, EveryLineWithFilesAndNoOther) {
     EXPECT_EQ(withFiles, 28);
     for (int n : {-1, 18, 19, 30, 31})
         EXPECT_FALSE(timetableFileName(n, Direction::Down)) << n;
+}
+
+TEST(TimetableFileNames, ReadBackFromANameAndNoOther) {
+    for (const TimetableFileId& id : kTimetableFiles)
+        EXPECT_EQ(timetableFileOfName(*timetableFileName(id.line, id.direction)), id) << id.line;
+    for (const char* name :
+         {"", ".", "..", "UpData_18.txt", "DownData_31.txt", "UpData_5.txt", "UpData_005.txt",
+          "UpData_05.txt.bak", "UpData_05.TXT", "upData_05.txt", "DownData_0x.txt", "UpData_-1.txt",
+          "Data_05.txt", "DownData_05.txt\n", "UpData_05"})
+        EXPECT_FALSE(timetableFileOfName(name)) << name;
 }
 
 class TimetableFileTest : public ::testing::Test {
@@ -147,6 +164,223 @@ TEST_F(TimetableFileTest, MissingFolder) {
     EXPECT_FALSE(file.isOpen());
     EXPECT_FALSE(readTimetableFile(file, *grid, messages));
     EXPECT_EQ(messages.shown, std::vector<std::string>{"Tavimo: Read Data File Error"});
+}
+
+// The listing kept from one look-up to the next on the same file (a form's), dated by a clock
+// the test sets.
+timespec testNow{};
+timespec testClock() {
+    return testNow;
+}
+
+timespec lastChangeOf(const std::filesystem::path& folder) {
+    struct stat info {};
+    EXPECT_EQ(::stat(folder.c_str(), &info), 0);
+    const auto key = [](const timespec& t) { return std::pair(t.tv_sec, t.tv_nsec); };
+    return key(info.st_mtim) < key(info.st_ctim) ? info.st_ctim : info.st_mtim;
+}
+
+timespec after(timespec time, std::chrono::nanoseconds by) {
+    const auto total =
+        std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec) + by;
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(total);
+    return {static_cast<time_t>(seconds.count()), static_cast<long>((total - seconds).count())};
+}
+
+// Waits until a change to `folder` is sure to get a later timestamp than its last one: the
+// times come from the kernel's coarse clock, which moves a tick at a time. The clock the test
+// sets says the folder is long settled, so only a later timestamp can show the change.
+void untilAChangeIsLater(const std::filesystem::path& folder) {
+    const timespec last = lastChangeOf(folder);
+    for (;;) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (std::pair(now.tv_sec, now.tv_nsec) > std::pair(last.tv_sec, last.tv_nsec))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+class KeptListingTest : public TimetableFileTest {
+  protected:
+    KeptListingTest() { setListingClock(testClock); }
+    ~KeptListingTest() override { setListingClock(nullptr); }
+
+    // One look-up's reading of one file in `in`: whether the file was opened, and how many
+    // times the folder has been listed by then.
+    struct LookUp {
+        bool opened;
+        std::uint64_t listings;
+    };
+    LookUp lookUp(const std::filesystem::path& in, int line = 2,
+                  Direction direction = Direction::Up) {
+        const HeldFolder hold(file, in);
+        const TimetableListing* listing = file.heldListing();
+        EXPECT_NE(listing, nullptr);
+        openTimetableFile(file, in, line, direction, messages);
+        const bool opened = file.isOpen();
+        readTimetableFile(file, *grid, messages);
+        return {opened, listing != nullptr ? listing->reads() : 0};
+    }
+    LookUp lookUp() { return lookUp(folder.path()); }
+    std::filesystem::path path() const { return folder.path() / "UpData_02.txt"; }
+};
+
+TEST_F(KeptListingTest, ServesTheNextLookUpsWhileTheFolderIsUnchangedAndSettled) {
+    folder.write("UpData_02.txt", "0001\t0830/\n=");
+    testNow = after(lastChangeOf(folder.path()), kListingSettles);
+    EXPECT_EQ(lookUp().listings, 1u);
+    EXPECT_EQ(lookUp().listings, 1u);
+    // The files themselves are read anew: only which names are files to open is kept.
+    folder.write("UpData_02.txt", "0002\t0900/\n=");
+    const LookUp third = lookUp();
+    EXPECT_TRUE(third.opened);
+    EXPECT_EQ(third.listings, 1u);
+    EXPECT_EQ(toUtf8(grid->text(0, 0)), "0002");
+    // A new form lists the folder itself.
+    file = TimetableFile();
+    EXPECT_EQ(lookUp().listings, 1u);
+}
+
+TEST_F(KeptListingTest, KeepsOnlyASettledListingWhileTheClockGoesOn) {
+    struct Case {
+        const char* name;
+        std::chrono::nanoseconds first;   // after the folder's last change, for the first look-up
+        std::chrono::nanoseconds second;  // and for the second
+        std::uint64_t listings;           // by the second
+    };
+    using std::chrono::nanoseconds;
+    const Case cases[] = {
+        {"settled", kListingSettles, kListingSettles, 1},
+        {"settled, then later", kListingSettles, kListingSettles + std::chrono::hours(1), 1},
+        {"a nanosecond short of settled", kListingSettles - nanoseconds(1), kListingSettles, 2},
+        {"just changed", nanoseconds(0), nanoseconds(0), 2},
+        {"the clock went back", kListingSettles + nanoseconds(1), kListingSettles, 2},
+    };
+    folder.write("UpData_02.txt", "0001\t0830/\n=");
+    const timespec last = lastChangeOf(folder.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        file = TimetableFile();
+        testNow = after(last, c.first);
+        ASSERT_EQ(lookUp().listings, 1u);
+        testNow = after(last, c.second);
+        const LookUp second = lookUp();
+        EXPECT_TRUE(second.opened);
+        EXPECT_EQ(second.listings, c.listings);
+    }
+}
+
+struct ChangeCase {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> before;   // the first look-up's file
+    std::function<void(const std::filesystem::path&)> between;  // what then takes its place
+    bool opened;                                                // by the second look-up
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+void regularFile(const std::filesystem::path& p) {
+    TempFolder::writeFile(p, "0001\t0830/\n=");
+}
+void nothing(const std::filesystem::path&) {}
+
+// Sets the modification time of the folder of `p`, as a copy that keeps times does.
+void setFolderModified(const std::filesystem::path& p, const timespec& time) {
+    const timespec times[2] = {{0, UTIME_OMIT}, time};
+    ASSERT_EQ(::utimensat(AT_FDCWD, p.parent_path().c_str(), times, 0), 0);
+}
+
+const ChangeCase kChanges[] = {
+    {"SwappedForAPipe", regularFile,
+     [](const std::filesystem::path& p) {
+         std::filesystem::remove(p);
+         ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+     },
+     false},
+    {"SwappedForAFolder", regularFile,
+     [](const std::filesystem::path& p) {
+         std::filesystem::remove(p);
+         std::filesystem::create_directory(p);
+     },
+     false},
+    {"Removed", regularFile, [](const std::filesystem::path& p) { std::filesystem::remove(p); },
+     false},
+    {"Added", nothing, regularFile, true},
+    // Only the folder's change time shows it.
+    {"SwappedWithTheFolderTimeSetBack",
+     [](const std::filesystem::path& p) {
+         regularFile(p);
+         setFolderModified(p, {1'000'000'000, 0});
+     },
+     [](const std::filesystem::path& p) {
+         std::filesystem::remove(p);
+         ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+         setFolderModified(p, {1'000'000'000, 0});
+     },
+     false},
+    {"FolderInItsPlaceRemoved",
+     [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+     [](const std::filesystem::path& p) {
+         std::filesystem::remove(p);
+         regularFile(p);
+     },
+     true},
+};
+
+class ChangeBetweenLookUps : public KeptListingTest,
+                             public ::testing::WithParamInterface<ChangeCase> {};
+
+// Each change to the folder is seen by the next look-up, however settled the folder looked
+// before it.
+TEST_P(ChangeBetweenLookUps, IsSeenByTheNextLookUp) {
+    const ChangeCase& c = GetParam();
+    c.before(path());
+    testNow = after(lastChangeOf(folder.path()), std::chrono::hours(1));
+    const LookUp first = lookUp();
+    EXPECT_EQ(first.opened, !c.opened);
+    EXPECT_EQ(first.listings, 1u);
+    untilAChangeIsLater(folder.path());
+    c.between(path());
+    const LookUp second = lookUp();
+    EXPECT_EQ(second.opened, c.opened);
+    EXPECT_EQ(second.listings, 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Timetable, ChangeBetweenLookUps, ::testing::ValuesIn(kChanges),
+                         [](const ::testing::TestParamInfo<ChangeCase>& row) {
+                             return std::string(row.param.name);
+                         });
+
+// Its change time says when a folder whose modification time was set back last changed.
+TEST_F(KeptListingTest, AFolderWithItsTimeSetBackIsSettledByItsChangeTime) {
+    regularFile(path());
+    setFolderModified(path(), {1'000'000'000, 0});
+    testNow = after(lastChangeOf(folder.path()), kListingSettles - std::chrono::nanoseconds(1));
+    EXPECT_EQ(lookUp().listings, 1u);
+    EXPECT_EQ(lookUp().listings, 2u);
+}
+
+TEST_F(KeptListingTest, AnotherFolderAtTheSamePathIsListedAgain) {
+    const std::filesystem::path data = folder.path() / "TimeData";
+    std::filesystem::create_directory(data);
+    regularFile(data / "UpData_02.txt");
+    testNow = after(lastChangeOf(data), std::chrono::hours(1));
+    ASSERT_TRUE(lookUp(data).opened);
+    std::filesystem::rename(data, folder.path() / "old");
+    std::filesystem::create_directory(data);
+    ASSERT_EQ(::mkfifo((data / "UpData_02.txt").c_str(), 0600), 0);
+    const LookUp second = lookUp(data);
+    EXPECT_FALSE(second.opened);
+    EXPECT_EQ(second.listings, 2u);
+    // And back: the first folder, unchanged since, is still another than the one listed last.
+    std::filesystem::rename(data, folder.path() / "pipe");
+    std::filesystem::rename(folder.path() / "old", data);
+    const LookUp third = lookUp(data);
+    EXPECT_TRUE(third.opened);
+    EXPECT_EQ(third.listings, 3u);
 }
 
 }  // namespace
