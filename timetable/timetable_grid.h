@@ -3,9 +3,12 @@
 // trains' RunCodes, row 1 their numbers, every further row one station (column 0 its code,
 // column c the time of train c there, "9999" where it does not stop). Columns 1..99 are trains.
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace tavimo {
@@ -61,14 +64,30 @@ class TimetableGrid {
         if (column < extent)
             extent = static_cast<std::uint8_t>(column);
     }
-    // Every row from `row` on becomes "9999".
-    void clearRowsFrom(int row) {
-        for (int r = row; r < kGridRows; ++r) {
-            if (extents_[static_cast<std::size_t>(r)] != 0)
-                clearFrom(r, 0);
+    // Each row r becomes "9999" from column widths[r] on.
+    void clearBeyond(const std::array<std::uint8_t, kGridRows>& widths) {
+        // Eight rows at a time: extents and widths stay below 128, so in each byte of
+        // (width | 0x80) - extent nothing borrows from the next, and the high bit stays set
+        // exactly where the width is no less than the extent: a row with nothing to clear.
+        static_assert(kGridColumns < 128);
+        constexpr std::uint64_t kHigh = 0x8080808080808080u;
+        for (std::size_t at = 0; at < extents_.size(); at += 8) {
+            const std::size_t count = std::min<std::size_t>(8, extents_.size() - at);
+            std::uint64_t extent = 0;
+            std::uint64_t width = 0;
+            std::memcpy(&extent, extents_.data() + at, count);
+            std::memcpy(&width, widths.data() + at, count);
+            for (std::uint64_t beyond = ~((width | kHigh) - extent) & kHigh; beyond != 0;
+                 beyond &= beyond - 1) {
+                const std::size_t r = at + static_cast<std::size_t>(std::countr_zero(beyond)) / 8;
+                clearFrom(static_cast<int>(r), widths[r]);
+            }
         }
     }
-    void clear() { clearRowsFrom(0); }
+    void clear() {
+        for (int r = 0; r < kGridRows; ++r)
+            clearFrom(r, 0);
+    }
 
   private:
     static std::size_t index(int row, int column) {

@@ -367,13 +367,10 @@ bool TimetableParser::finish() {
         finished_ = true;
         if (row_ < kGridRows)
             widths_[static_cast<std::size_t>(row_)] = static_cast<std::uint8_t>(column_);
-        // Each row's cells from its width on become "9999", up to where the grid already
-        // holds only "9999"; so a reading after a reading resets only what the earlier one
-        // filled.
-        const int last = std::min(row_, kGridRows - 1);
-        for (int r = 0; r <= last; ++r)
-            grid_.clearFrom(r, widths_[static_cast<std::size_t>(r)]);
-        grid_.clearRowsFrom(last + 1);
+        // Each row's cells from its width on become "9999" (a row not reached has width 0),
+        // up to where the grid already holds only "9999"; so a reading after a reading resets
+        // only what the earlier one filled.
+        grid_.clearBeyond(widths_);
     }
     return done_;
 }
