@@ -184,11 +184,20 @@ void readTrainClass(SearchState& state, int position) {
 std::u16string resultRowText(const ResultSlot& slot) {
     if (!slot.holdsTrain())
         return {};
-    const std::u16string depShown = displayTime(slot.departureKey);
-    const std::u16string arrShown = displayTime(slot.arrival);
-    return formatText(u"%s      : %s   : %s   : %s",
-                      {std::u16string_view(slot.trainNumber), std::u16string_view(depShown),
-                       std::u16string_view(arrShown), std::u16string_view(slot.label)});
+    // "%s      : %s   : %s   : %s", spelled out: seven lines a look-up.
+    constexpr std::u16string_view kAfterNumber = u"      : ";
+    constexpr std::u16string_view kAfterTime = u"   : ";
+    std::u16string text;
+    text.reserve(slot.trainNumber.size() + kAfterNumber.size() + slot.departureKey.size() +
+                 2 * kAfterTime.size() + slot.arrival.size() + slot.label.size());
+    text += slot.trainNumber;
+    text += kAfterNumber;
+    text += displayTime(slot.departureKey);
+    text += kAfterTime;
+    text += displayTime(slot.arrival);
+    text += kAfterTime;
+    text += slot.label;
+    return text;
 }
 
 void insertResult(SearchState& state, std::u16string_view trainNumber, std::u16string_view dep,
