@@ -191,10 +191,11 @@ BenchForm::BenchForm() {
     selection = {0, 0, 0};
 }
 
-void BenchForm::appendResultLine(std::u16string_view line) {
-    if (line == kResultHeader)
-        ++filesRead;
-    PlainForm::appendResultLine(line);
+bool BenchForm::readTimetable(SearchState& state, int line, Direction direction,
+                              const StationRows& rows) {
+    const bool read = PlainForm::readTimetable(state, line, direction, rows);
+    filesRead += read;
+    return read;
 }
 
 void BenchForm::prepare(std::u16string_view departure, std::u16string_view arrival,

@@ -66,15 +66,15 @@ StationPair worstPair(const DataSetIndex& index, const std::vector<std::u16strin
 StationPair pairOn(const DataSetIndex& index, std::u16string_view departure,
                    std::u16string_view arrival);
 
-// A form for timing look-ups: messages are counted, not kept; every header line appended
-// marks one file read.
+// A form for timing look-ups: messages are counted, not kept, and so are the files read.
 class BenchForm : public PlainForm {
   public:
     BenchForm();
     void showMessage(std::u16string_view, std::optional<std::u16string_view>) override {
         ++messageCount;
     }
-    void appendResultLine(std::u16string_view line) override;
+    bool readTimetable(SearchState& state, int line, Direction direction,
+                       const StationRows& rows) override;
 
     // Types the pair into the edits and selects the class position, the hour and the minute
     // step (class "all" at 00:00 unless told otherwise).

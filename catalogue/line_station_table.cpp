@@ -5,6 +5,8 @@
 
 #include "catalogue/line_station_table.h"
 
+#include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace tavimo {
@@ -992,6 +994,30 @@ constexpr LineStationRow kRows[] = {
 };
 static_assert(std::size(kRows) == kLineStationRowCount);
 
+// Every row's position in kRows, ordered by name and, among rows of one name, by table order:
+// the rows of a name are one run of it. Built by the compiler.
+constexpr auto kRowsByName = [] {
+    std::array<std::uint16_t, std::size(kRows)> order{};
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<std::uint16_t>(i);
+    std::sort(order.begin(), order.end(), [](std::uint16_t a, std::uint16_t b) {
+        const std::u16string_view x = kRows[a].stationName;
+        const std::u16string_view y = kRows[b].stationName;
+        return x < y || (x == y && a < b);
+    });
+    return order;
+}();
+
+// Compares a row of kRowsByName with a name, either way round.
+struct ByName {
+    bool operator()(std::uint16_t row, std::u16string_view name) const {
+        return kRows[row].stationName < name;
+    }
+    bool operator()(std::u16string_view name, std::uint16_t row) const {
+        return name < kRows[row].stationName;
+    }
+};
+
 }  // namespace
 
 std::span<const LineStationRow> lineStationTable() {
@@ -1004,6 +1030,12 @@ std::u16string_view lineName(int line) {
             return row.stationName;
     }
     return {};
+}
+
+std::span<const std::uint16_t> rowsNamed(std::u16string_view name) {
+    const auto [first, last] =
+        std::equal_range(kRowsByName.begin(), kRowsByName.end(), name, ByName{});
+    return {first, last};
 }
 
 }  // namespace tavimo

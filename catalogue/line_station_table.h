@@ -25,6 +25,10 @@ inline bool isHeaderRow(const LineStationRow& row) {
     return row.position >= kHeaderPosition;
 }
 
+// The rows named `name`, header rows included, as positions in lineStationTable(), in table
+// order; none for a text that names no row. A look-up, not a scan.
+std::span<const std::uint16_t> rowsNamed(std::u16string_view name);
+
 // The header name of line n ("경부선"), or empty when the table has no such line.
 std::u16string_view lineName(int line);
 

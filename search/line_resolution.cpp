@@ -7,41 +7,35 @@
 namespace tavimo {
 namespace {
 
-// Whether the first stop row named `inner` from row i on (row i included) lies on line(i).
-// A line's rows are contiguous, so once the scan leaves line(i) the first match could only lie
-// on another line: the scan may end there.
-bool reachesOnSameLine(std::span<const LineStationRow> rows, std::size_t i,
-                       std::u16string_view inner) {
-    for (std::size_t j = i; j < rows.size() && rows[j].line == rows[i].line; ++j) {
-        if (!isHeaderRow(rows[j]) && rows[j].stationName == inner)
-            return true;
+// Bit n for every stop row of `outer` on line n whose first stop row of `inner` at or after it
+// (itself included) lies on line n too. Both lists are in table order, so one walk of each
+// answers every row of `outer`.
+std::uint32_t linesReached(std::span<const std::uint16_t> outer,
+                           std::span<const std::uint16_t> inner) {
+    const auto rows = lineStationTable();
+    std::uint32_t mask = 0;
+    std::size_t j = 0;
+    for (const std::uint16_t i : outer) {
+        if (isHeaderRow(rows[i]))
+            continue;
+        while (j < inner.size() && (inner[j] < i || isHeaderRow(rows[inner[j]])))
+            ++j;
+        if (j == inner.size())
+            break;
+        if (rows[inner[j]].line == rows[i].line)
+            mask |= std::uint32_t{1} << rows[i].line;
     }
-    return false;
+    return mask;
 }
 
 }  // namespace
 
-// Both passes in one walk of the table: a stop row named `departure` starts the Down pass's
-// scan for `arrival`, a stop row named `arrival` the Up pass's scan for `departure`.
+// A stop row named `departure` starts the Down pass's search for `arrival`, a stop row named
+// `arrival` the Up pass's search for `departure`.
 LineMasks findLines(std::u16string_view departure, std::u16string_view arrival) {
-    const auto rows = lineStationTable();
-    LineMasks masks;
-    if (departure.empty() || arrival.empty())
-        return masks;  // no row has an empty name
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const std::u16string_view name = rows[i].stationName;
-        // Most rows differ from both texts in length or first unit; test that cheaply first.
-        const bool maybeDeparture = name.size() == departure.size() && name[0] == departure[0];
-        const bool maybeArrival = name.size() == arrival.size() && name[0] == arrival[0];
-        if (!(maybeDeparture | maybeArrival) || isHeaderRow(rows[i]))
-            continue;
-        const std::uint32_t bit = std::uint32_t{1} << rows[i].line;
-        if (maybeDeparture && name == departure && reachesOnSameLine(rows, i, arrival))
-            masks.down |= bit;
-        if (maybeArrival && name == arrival && reachesOnSameLine(rows, i, departure))
-            masks.up |= bit;
-    }
-    return masks;
+    const auto departures = rowsNamed(departure);
+    const auto arrivals = rowsNamed(arrival);
+    return {.up = linesReached(arrivals, departures), .down = linesReached(departures, arrivals)};
 }
 
 void resolveLines(SearchForm form) {
@@ -56,31 +50,15 @@ void resolveLines(SearchForm form) {
     }
 }
 
-namespace {
-
-// No name in the table consists of digits alone, so such a text (a code, say) equals none.
-bool digitsOnly(std::u16string_view text) {
-    if (text.empty())
-        return false;
-    for (const char16_t c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
-
+// No name equals a code, so the first row of a name gives its code and a code stays as it is.
 void namesToCodes(std::u16string& departure, std::u16string& arrival) {
-    // From the second file of a look-up on both texts are codes already.
-    if (digitsOnly(departure) && digitsOnly(arrival))
-        return;
-    for (const LineStationRow& row : lineStationTable()) {
-        if (departure == row.stationName)
-            departure = row.stationCode;
-        if (arrival == row.stationName)
-            arrival = row.stationCode;
-    }
+    const auto rows = lineStationTable();
+    const auto departures = rowsNamed(departure);
+    const auto arrivals = rowsNamed(arrival);
+    if (!departures.empty())
+        departure = rows[departures.front()].stationCode;
+    if (!arrivals.empty())
+        arrival = rows[arrivals.front()].stationCode;
 }
 
 void codesToNames(std::u16string& departure, std::u16string& arrival) {

@@ -1,6 +1,6 @@
 #pragma once
 // Which lines serve a station pair, and in which direction; station names to codes and back.
-// All of it is a scan of the line station table in table order.
+// All of it follows the line station table in table order: the first matching row decides.
 
 #include <cstdint>
 #include <string>

@@ -39,6 +39,7 @@ class PlainForm : public FormControls, public SearchState {
         }
     }
     void appendResultLine(std::u16string_view line) override { list.emplace_back(line); }
+    int resultLineCount() const override { return static_cast<int>(list.size()); }
     void showMessage(std::u16string_view text,
                      std::optional<std::u16string_view> caption) override {
         messages.push_back(

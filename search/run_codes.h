@@ -75,16 +75,21 @@ inline constexpr std::array<std::int8_t, kIndexSize> kRowByDigits = [] {
 
 }  // namespace run_codes
 
-// The table's entry for a row-0 cell, or null; the same answer as runCodeLabel.
-inline const RunCodeInfo* findRunCode(const Cell& cell) {
+// The position in kRunCodes of a row-0 cell's code, or -1.
+inline int runCodeRow(const Cell& cell) {
     std::size_t at = 0;
     for (const char16_t unit : cell.units) {
         const unsigned digit = static_cast<unsigned>(unit) - u'0';
         if (digit >= run_codes::kBase)
-            return nullptr;
+            return -1;
         at = at * run_codes::kBase + digit;
     }
-    const int k = run_codes::kRowByDigits[at];
+    return run_codes::kRowByDigits[at];
+}
+
+// The table's entry for a row-0 cell, or null; the same answer as runCodeLabel.
+inline const RunCodeInfo* findRunCode(const Cell& cell) {
+    const int k = runCodeRow(cell);
     return k < 0 ? nullptr : &kRunCodes[static_cast<std::size_t>(k)].info;
 }
 

@@ -28,6 +28,7 @@ class FormControls : public MessageBoxOwner {
     // Deletes a line of the result list; a position past the end changes nothing.
     virtual void deleteResultLine(int position) = 0;
     virtual void appendResultLine(std::u16string_view line) = 0;
+    virtual int resultLineCount() const = 0;
     // Reads the timetable of `line` and `direction` into state.grid as readTimetableFile does,
     // from state.timetableFolder; false, after its messages, when nothing could be read. The
     // fuzzer reads from memory instead.

@@ -1,6 +1,7 @@
 #include "search/train_search.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -17,6 +18,7 @@ namespace {
 
 // What one file's scan clears from the list first: a header, a separator and the seven rows.
 constexpr int kResultListLines = 2 + kResultSlotCount;
+constexpr int kResultHeadLines = 2;
 
 // "0800" for 8:00, "083" for 8:30: the minute's tens digit alone compares like the full time.
 std::u16string startTimeText(int hour, int minute) {
@@ -45,19 +47,6 @@ std::uint64_t word(const Cell& cell) {
     return w;
 }
 
-// The last row whose column 0 equals `code`, or -1. A cell holds four units, so a code of
-// another length is in no row.
-int stationRow(const TimetableGrid& grid, std::u16string_view code) {
-    if (code.size() != 4)
-        return -1;
-    const std::uint64_t wanted = word(Cell{{code[0], code[1], code[2], code[3]}});
-    for (int r = kGridRows - 1; r >= 0; --r) {
-        if (word(grid.at(r, 0)) == wanted)
-            return r;
-    }
-    return -1;
-}
-
 // Texts of at most four units in text order as numbers: the units from the most significant
 // on, a missing unit as 0, which sorts below every unit as a shorter text sorts before a
 // longer one it begins. Longer texts are cut to four.
@@ -66,6 +55,114 @@ std::uint64_t orderKey(std::u16string_view text) {
     for (std::size_t k = 0; k < 4; ++k)
         key = key << 16 | (k < text.size() ? text[k] : 0u);
     return key;
+}
+
+// A code of four units as the word of a cell that holds it.
+std::uint64_t codeWord(std::u16string_view code) {
+    return word(Cell{{code[0], code[1], code[2], code[3]}});
+}
+
+// What every file of one look-up is scanned with, worked out once from the form's state.
+struct LookUpScan {
+    explicit LookUpScan(const SearchState& state)
+        : rows{state.departureCode, state.arrivalCode},
+          hasCodes(rows.departure.size() == 4 && rows.arrival.size() == 4),
+          from(orderKey(startTimeText(state.hour, state.minute))),
+          allClasses(state.trainClass == kAllClasses) {
+        if (hasCodes) {
+            departure = codeWord(rows.departure);
+            arrival = codeWord(rows.arrival);
+        }
+        for (std::size_t k = 0; k < kRunCodes.size(); ++k)
+            takes[k] = allClasses || kRunCodes[k].info.trainClass == state.trainClass;
+    }
+
+    // The reader fills the rows of the two stations and no other station row.
+    StationRows rows;
+    // A cell holds four units, so a code of another length is in no row.
+    bool hasCodes;
+    std::uint64_t departure = 0;
+    std::uint64_t arrival = 0;
+    std::uint64_t from;  // the start time's order key
+    bool allClasses;
+    std::array<bool, kRunCodes.size()> takes{};  // by RunCode row: the chosen class takes it
+    // Set once this look-up has cleared the result list and given it its header.
+    bool listRenewed = false;
+};
+
+// The last row whose column 0 holds `code`, or -1. A row never set holds "9999" alone, so
+// the walk for any other code starts at the last row set, `top`.
+int stationRow(const TimetableGrid& grid, int top, std::uint64_t code) {
+    for (int r = code == word(kEmptyCell) ? kGridRows - 1 : top; r >= 0; --r) {
+        if (word(grid.at(r, 0)) == code)
+            return r;
+    }
+    return -1;
+}
+
+// Every file read replaces the list's first nine lines with the header and the separator.
+// Once this look-up has done so and the list holds two lines, they are that header and
+// separator and doing it again would leave them as they are; a longer list (a renewed
+// document adds lines below) still loses nine lines a file.
+void renewResultList(FormControls& controls, LookUpScan& scan) {
+    if (scan.listRenewed && controls.resultLineCount() == kResultHeadLines)
+        return;
+    for (int i = kResultListLines - 1; i >= 0; --i)
+        controls.deleteResultLine(i);
+    controls.appendResultLine(kResultHeader);
+    controls.appendResultLine(kResultSeparator);
+    scan.listRenewed = true;
+}
+
+ScanOutcome scanFile(SearchForm form, LookUpScan& scan, int line, Direction direction) {
+    SearchState& state = form.state;
+    FormControls& controls = form.controls;
+    if (!controls.readTimetable(state, line, direction, scan.rows)) {
+        controls.showMessage(message::kTimetableNotRead, kInfoCaption);
+        return ScanOutcome::EndLookup;
+    }
+    renewResultList(controls, scan);
+    if (!scan.hasCodes)
+        return ScanOutcome::GoOn;
+
+    const TimetableGrid& grid = state.grid;
+    int top = kGridRows - 1;
+    while (top >= 0 && grid.filledColumns(top) == 0)
+        --top;
+    const int depRow = stationRow(grid, top, scan.departure);
+    const int arrRow = stationRow(grid, top, scan.arrival);
+    if (depRow < 0 || arrRow < 0)
+        return ScanOutcome::GoOn;  // no train of this file serves the pair
+
+    const std::uint64_t noStop = word(kEmptyCell);
+    // A train no earlier than the seventh slot's takes none; most trains end there.
+    const auto lastKey = [&state] {
+        return orderKey(state.resultSlots[kResultSlotCount - 1].departureKey);
+    };
+    std::uint64_t last = lastKey();
+    const int columns = std::min(grid.filledColumns(depRow), grid.filledColumns(arrRow));
+    for (int c = 1; c < columns; ++c) {
+        const Cell& depCell = grid.at(depRow, c);
+        const Cell& arrCell = grid.at(arrRow, c);
+        if (word(depCell) == noStop || word(arrCell) == noStop)
+            continue;
+        const std::uint64_t key = orderKey(depCell.text());
+        if (key < scan.from || key >= last)
+            continue;
+
+        const int k = runCodeRow(grid.at(0, c));
+        std::u16string_view label;
+        if (k >= 0) {
+            if (!scan.takes[static_cast<std::size_t>(k)])
+                continue;
+            label = kRunCodes[static_cast<std::size_t>(k)].info.label;
+        } else if (!scan.allClasses) {
+            continue;
+        }
+        insertResult(state, grid.text(1, c), depCell.text(), arrCell.text(), label);
+        last = lastKey();
+    }
+    return ScanOutcome::GoOn;
 }
 
 }  // namespace
@@ -87,11 +184,20 @@ void readTrainClass(SearchState& state, int position) {
 std::u16string resultRowText(const ResultSlot& slot) {
     if (!slot.holdsTrain())
         return {};
-    const std::u16string depShown = displayTime(slot.departureKey);
-    const std::u16string arrShown = displayTime(slot.arrival);
-    return formatText(u"%s      : %s   : %s   : %s",
-                      {std::u16string_view(slot.trainNumber), std::u16string_view(depShown),
-                       std::u16string_view(arrShown), std::u16string_view(slot.label)});
+    // "%s      : %s   : %s   : %s", spelled out: seven lines a look-up.
+    constexpr std::u16string_view kAfterNumber = u"      : ";
+    constexpr std::u16string_view kAfterTime = u"   : ";
+    std::u16string text;
+    text.reserve(slot.trainNumber.size() + kAfterNumber.size() + slot.departureKey.size() +
+                 2 * kAfterTime.size() + slot.arrival.size() + slot.label.size());
+    text += slot.trainNumber;
+    text += kAfterNumber;
+    text += displayTime(slot.departureKey);
+    text += kAfterTime;
+    text += displayTime(slot.arrival);
+    text += kAfterTime;
+    text += slot.label;
+    return text;
 }
 
 void insertResult(SearchState& state, std::u16string_view trainNumber, std::u16string_view dep,
@@ -115,62 +221,8 @@ void insertResult(SearchState& state, std::u16string_view trainNumber, std::u16s
 }
 
 ScanOutcome scanTimetable(SearchForm form, int line, Direction direction) {
-    SearchState& state = form.state;
-    FormControls& controls = form.controls;
-    // The reader fills the rows of the two stations and no other station row.
-    const std::u16string& departureCode = state.departureCode;
-    const std::u16string& arrivalCode = state.arrivalCode;
-    const StationRows rows{departureCode, arrivalCode};
-    if (!controls.readTimetable(state, line, direction, rows)) {
-        controls.showMessage(message::kTimetableNotRead, kInfoCaption);
-        return ScanOutcome::EndLookup;
-    }
-    const std::u16string start = startTimeText(state.hour, state.minute);
-
-    for (int i = kResultListLines - 1; i >= 0; --i)
-        controls.deleteResultLine(i);
-    controls.appendResultLine(kResultHeader);
-    controls.appendResultLine(kResultSeparator);
-
-    const TimetableGrid& grid = state.grid;
-    const int depRow = stationRow(grid, departureCode);
-    const int arrRow = stationRow(grid, arrivalCode);
-    if (depRow < 0 || arrRow < 0)
-        return ScanOutcome::GoOn;  // no train of this file serves the pair
-
-    const bool allClasses = state.trainClass == kAllClasses;
-    const std::uint64_t noStop = word(kEmptyCell);
-    const std::uint64_t from = orderKey(start);
-    // A train no earlier than the seventh slot's takes none; most trains end there.
-    const auto lastKey = [&state] {
-        return orderKey(state.resultSlots[kResultSlotCount - 1].departureKey);
-    };
-    std::uint64_t last = lastKey();
-    const int columns = std::min(grid.filledColumns(depRow), grid.filledColumns(arrRow));
-    for (int c = 1; c < columns; ++c) {
-        const Cell& depCell = grid.at(depRow, c);
-        const Cell& arrCell = grid.at(arrRow, c);
-        if (word(depCell) == noStop || word(arrCell) == noStop)
-            continue;
-        const std::uint64_t key = orderKey(depCell.text());
-        if (key < from || key >= last)
-            continue;
-        const std::u16string_view dep = depCell.text();
-
-        const RunCodeInfo* info = findRunCode(grid.at(0, c));
-        std::u16string_view label;
-        if (allClasses) {
-            if (info)
-                label = info->label;
-        } else if (info && info->trainClass == state.trainClass) {
-            label = info->label;
-        } else {
-            continue;
-        }
-        insertResult(state, grid.text(1, c), dep, arrCell.text(), label);
-        last = lastKey();
-    }
-    return ScanOutcome::GoOn;
+    LookUpScan scan(form.state);
+    return scanFile(form, scan, line, direction);
 }
 
 void runSearch(SearchForm form) {
@@ -195,10 +247,11 @@ void runSearch(SearchForm form) {
     state.departureCode = state.departureName;
     state.arrivalCode = state.arrivalName;
     namesToCodes(state.departureCode, state.arrivalCode);
+    LookUpScan scan(state);
     const HeldFolder folder(state.timetableFile, state.timetableFolder);
     workInOrder(ReadingPlan(state.upLineMask, state.downLineMask),
-                [&form](const TimetableFileId& file) {
-                    return scanTimetable(form, file.line, file.direction) == ScanOutcome::GoOn;
+                [&form, &scan](const TimetableFileId& file) {
+                    return scanFile(form, scan, file.line, file.direction) == ScanOutcome::GoOn;
                 });
 
     if (state.trainFound) {

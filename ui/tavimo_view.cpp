@@ -78,6 +78,10 @@ void CTavimoView::appendResultLine(std::u16string_view line) {
     resultList_->addItem(win::toQString(line));
 }
 
+int CTavimoView::resultLineCount() const {
+    return resultList_->count();
+}
+
 void CTavimoView::showMessage(std::u16string_view text,
                               std::optional<std::u16string_view> caption) {
     win::messageBox(this, text, caption);

@@ -24,6 +24,7 @@ class CTavimoView : public win::FormView, public FormControls {
     void selectPosition(Combo combo, int position) override;
     void deleteResultLine(int position) override;
     void appendResultLine(std::u16string_view line) override;
+    int resultLineCount() const override;
     void showMessage(std::u16string_view text, std::optional<std::u16string_view> caption) override;
 
     // The stored station texts into their edits, then the engine's initial update.

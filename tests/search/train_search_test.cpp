@@ -310,6 +310,57 @@ TEST_F(TrainSearch, ClearsNineLinesAndLeavesAnyBeyond) {
     EXPECT_EQ(toUtf8(form.list[4]), "1201      : 0900   : 0930   : 무궁화");
 }
 
+struct RenewalCase {
+    const char* name;
+    int renewals;  // initial updates between the two look-ups
+    bool secondFile;
+    std::string list;
+};
+
+void PrintTo(const RenewalCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const std::string kHead = "열차번호 : 출발時 : 도착時 :  열차\n=================================\n";
+const std::string kBothFilesRows =
+    "1002      : 0850   : 0930   : 새마을\n"
+    "1201      : 0900   : 0950   : 무궁화\n"
+    "1203      : 0900   : 0955   : 무궁화\n"
+    "\n\n\n\n";
+
+// Each file read takes nine lines off the top of the list and appends a header block.
+const RenewalCase kRenewals[] = {
+    {"NoRenewal", 0, true, kHead + kBothFilesRows},
+    // The second file's nine take the block the first left below the renewed one.
+    {"OneRenewal", 1, true, kHead + kBothFilesRows},
+    // Five renewals leave twelve lines after the first file and three of them after the second.
+    {"FiveRenewals", 5, true,
+     "=================================\n" + kHead + kHead + kBothFilesRows},
+    // The look-up ends at the second file, with the list as the first file left it.
+    {"OneRenewalAndNoSecondFile", 1, false,
+     kHead + kHead + "1201      : 0900   : 0950   : 무궁화\n\n\n\n\n\n\n"},
+};
+
+class ResultListAcrossFiles : public TwoFileSearch,
+                              public ::testing::WithParamInterface<RenewalCase> {};
+
+TEST_P(ResultListAcrossFiles, EveryFileReadClearsNineLines) {
+    const RenewalCase& c = GetParam();
+    write("DownData_12.txt", kLine12);
+    write("DownData_24.txt", kLine24);
+    runSearch(form);
+    ASSERT_EQ(form.list.size(), 9u);
+    for (int k = 0; k < c.renewals; ++k)
+        initialUpdate(form, 8);
+    if (!c.secondFile)
+        std::filesystem::remove(folder.path() / "DownData_24.txt");
+    runSearch(form);
+    EXPECT_EQ(form.listText(), c.list);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renewals, ResultListAcrossFiles, ::testing::ValuesIn(kRenewals),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST(TrainSearchParts, DisplayTime) {
     for (const auto& [cell, shown] : {std::pair{u"0000", "0000"},
                                       {u"2359", "2359"},
