@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <thread>
 
 #include "bench/bench_data.h"
 #include "bench/process_run.h"
@@ -27,6 +29,7 @@
 #include "search/train_search.h"
 #include "tests/support/messages.h"
 #include "timetable/timetable_files.h"
+#include "timetable/timetable_listing.h"
 #include "timetable/timetable_parser.h"
 
 namespace tavimo::bench {
@@ -163,6 +166,23 @@ std::optional<std::uint64_t> bytesReadBy(Op&& op) {
     if (before == 0 || after == 0)
         return std::nullopt;
     return after - before - own;
+}
+
+// A look-up keeps its folder's listing only once the folder's last change is kListingSettles
+// old, as an installed set long has been; the full set is written just now, so the measuring
+// waits for that.
+void waitUntilSettled(const std::filesystem::path& folder) {
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0)
+        return;
+    const auto changed = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(info.st_ctim.tv_sec) +
+            std::chrono::nanoseconds(info.st_ctim.tv_nsec)));
+    const auto settled = changed + kListingSettles + std::chrono::milliseconds(100);
+    const auto now = std::chrono::system_clock::now();
+    if (settled > now)
+        std::this_thread::sleep_for(settled - now);
 }
 
 DataSet loadDataSet(const std::string& label, const std::filesystem::path& folder,
@@ -500,6 +520,7 @@ int run(int argc, char** argv) {
     }
     const std::filesystem::path fullFolder = pattern;
     writeFullSet(fullFolder);
+    waitUntilSettled(fullFolder);
 
     const DataSet sample = loadDataSet("sample", options.sample, names);
     const DataSet full = loadDataSet("full", fullFolder, names);
