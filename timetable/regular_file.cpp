@@ -58,6 +58,28 @@ OpenedFile openLookedAt(int folder, const char* name) {
 
 }  // namespace
 
+bool isRegularFile(int descriptor) {
+    struct stat info {};
+    return ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+namespace {
+
+// A file its folder's listing shows as regular, opened on that word: not following a symbolic
+// link, which only a swap since the listing can have put there and which is then looked at by
+// name; and, for the rest, confirmed by the caller.
+OpenedFile openListedRegular(int folder, const char* name) {
+    if (const BetweenLookAndOpen hook = betweenLookAndOpen.load())
+        hook(name);
+    const int descriptor =
+        ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    if (descriptor < 0)
+        return errno == ELOOP ? openRegularFileAt(folder, name) : failure(errno);
+    return {descriptor, OpenOutcome::Opened, 0, false};
+}
+
+}  // namespace
+
 OpenedFile openRegularFileAt(int folder, const char* name) {
     struct stat info {};
     if (::fstatat(folder, name, &info, 0) != 0)
@@ -67,12 +89,13 @@ OpenedFile openRegularFileAt(int folder, const char* name) {
     return openLookedAt(folder, name);
 }
 
-OpenedFile openListedFileAt(int folder, const char* name, int listedKind) {
+OpenedFile openListedFileAt(int folder, const char* name, int listedKind, Confirm confirm) {
     switch (listedKind) {
         case kNotListed:
             return failure(ENOENT);
         case DT_REG:
-            return openLookedAt(folder, name);
+            return confirm == Confirm::Now ? openLookedAt(folder, name)
+                                           : openListedRegular(folder, name);
         case DT_DIR:
             return {-1, OpenOutcome::Folder, 0};
         case DT_FIFO:

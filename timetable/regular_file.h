@@ -23,6 +23,9 @@ struct OpenedFile {
     int descriptor = -1;  // owned by the caller when Opened
     OpenOutcome outcome = OpenOutcome::Failed;
     int error = 0;  // the errno of a failure
+    // False for a file opened on the word of a listing alone (openListedFileAt when told it
+    // may confirm later): the caller confirms it with isRegularFile before it trusts what it read.
+    bool confirmed = true;
 };
 
 // Looks at `path` without opening it (following symbolic links); opens it read-only and
@@ -49,7 +52,18 @@ bool listFolder(int folder, const std::function<void(std::string_view name, int 
 // openRegularFileAt for a name whose kind a listing gave: a regular file is opened without a
 // further look; an entry the listing could not say (a symbolic link, or a file system that
 // leaves kinds unknown) is looked at by its name; a name not listed is missing.
-OpenedFile openListedFileAt(int folder, const char* name, int listedKind);
+//
+// Given Confirm::Later, a file listed as regular is opened without following a symbolic link
+// (one put in its place is looked at by its name instead) and left unconfirmed: a swap since
+// the listing is then caught by the caller's isRegularFile. Only a pipe or a folder can take
+// a listed file's place that way without privileges (a device node needs them), and neither
+// blocks the non-blocking reading nor has anything read from it counted before it is confirmed.
+enum class Confirm { Now, Later };
+OpenedFile openListedFileAt(int folder, const char* name, int listedKind,
+                            Confirm confirm = Confirm::Now);
+
+// Whether the open `descriptor` is a regular file.
+bool isRegularFile(int descriptor);
 
 // 0 when `path` is a folder whose files can be opened, else the errno that says why not
 // (ENOTDIR for something other than a folder).

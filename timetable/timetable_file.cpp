@@ -76,19 +76,23 @@ bool openTimetableFile(TimetableFile& file, const std::filesystem::path& folder,
     }
     const int held = file.heldFolder(folder);
     const TimetableListing* listing = held >= 0 ? file.heldListing() : nullptr;
+    // A file the listing shows as regular is confirmed by the reading, and only where the
+    // reading leaves room for doubt: most files end within their first piece.
     const OpenedFile opened =
-        listing != nullptr ? openListedFileAt(held, name->c_str(), listing->kind(line, direction))
-        : held >= 0        ? openRegularFileAt(held, name->c_str())
-                           : openRegularFile(folder / *name);
+        listing != nullptr
+            ? openListedFileAt(held, name->c_str(), listing->kind(line, direction), Confirm::Later)
+        : held >= 0 ? openRegularFileAt(held, name->c_str())
+                    : openRegularFile(folder / *name);
     if (opened.outcome == OpenOutcome::Opened)
-        file.reset(opened.descriptor);
+        file.reset(opened.descriptor, opened.confirmed);
     return true;
 }
 
-void TimetableFile::reset(int descriptor) {
+void TimetableFile::reset(int descriptor, bool confirmed) {
     if (descriptor_ >= 0)
         ::close(descriptor_);
     descriptor_ = descriptor;
+    confirmed_ = confirmed;
 }
 
 void TimetableFile::holdFolder(const std::filesystem::path& folder) {
@@ -110,45 +114,42 @@ void TimetableFile::releaseFolder() {
     listed_ = false;
 }
 
-namespace {
-
-// Hands the bytes of the file to `take` piece by piece until it returns true or the file
-// ends. Returns false on a read error.
-template <typename Take>
-bool readPieces(int descriptor, std::array<char, 64 * 1024>& buffer, Take&& take) {
-    for (;;) {
-        const ssize_t got = ::read(descriptor, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return false;
-        if (got == 0 || take(std::string_view(buffer.data(), static_cast<std::size_t>(got))))
-            return true;
-    }
-}
-
-}  // namespace
-
 bool readTimetableFile(TimetableFile& file, TimetableGrid& grid, MessageBoxOwner& messages,
                        const StationRows* only) {
-    if (!file.isOpen()) {
+    const auto notRead = [&] {
+        file.reset();
         grid.clear();
         messages.showMessage(message::kReadDataFileError, std::nullopt);
         return false;
-    }
+    };
+    if (!file.isOpen())
+        return notRead();
     TimetableParser parser(grid, only);
     std::array<char, 64 * 1024> buffer;
-    const bool failed = !readPieces(file.descriptor(), buffer, [&parser](std::string_view piece) {
-        return parser.feed(piece);
-    });
+    bool confirmed = file.confirmed();
+    for (bool first = true;; first = false) {
+        const ssize_t got = ::read(file.descriptor(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        // An error part-way through: what was read is not the file, so none of it is kept.
+        if (got < 0)
+            return notRead();
+        const auto size = static_cast<std::size_t>(got);
+        const bool ended = size == 0 || parser.feed(std::string_view(buffer.data(), size));
+        // A file not yet known to be regular counts only once it is, unless its first piece
+        // was short and ended the data: a regular file that ends there, since a pipe or a
+        // folder put in its place gives nothing, an error or what its writer may as well have
+        // written into the file. Nothing more is read from it before.
+        if (!confirmed && !(first && size > 0 && size < buffer.size() && ended)) {
+            if (!isRegularFile(file.descriptor()))
+                return notRead();
+            confirmed = true;
+        }
+        if (ended)
+            break;
+    }
     parser.finish();
     file.reset();
-    if (failed) {
-        // An error part-way through: what was read is not the file, so none of it is kept.
-        grid.clear();
-        messages.showMessage(message::kReadDataFileError, std::nullopt);
-        return false;
-    }
     return true;
 }
 

@@ -35,13 +35,15 @@ class TimetableFile {
     explicit TimetableFile(int descriptor) : descriptor_(descriptor) {}
     TimetableFile(TimetableFile&& other) noexcept
         : descriptor_(std::exchange(other.descriptor_, -1)),
+          confirmed_(std::exchange(other.confirmed_, true)),
           folder_(std::exchange(other.folder_, -1)),
           folderPath_(std::move(other.folderPath_)),
           listing_(std::move(other.listing_)),
           listed_(std::exchange(other.listed_, false)) {}
     TimetableFile& operator=(TimetableFile&& other) noexcept {
         if (this != &other) {
-            reset(std::exchange(other.descriptor_, -1));
+            const bool confirmed = std::exchange(other.confirmed_, true);
+            reset(std::exchange(other.descriptor_, -1), confirmed);
             releaseFolder();
             folder_ = std::exchange(other.folder_, -1);
             folderPath_ = std::move(other.folderPath_);
@@ -57,15 +59,18 @@ class TimetableFile {
 
     bool isOpen() const { return descriptor_ >= 0; }
     int descriptor() const { return descriptor_; }
-    void reset(int descriptor = -1);
+    // Whether the open file is known to be a regular file; false for one opened on the word
+    // of its folder's listing alone, which the reading confirms where it must.
+    bool confirmed() const { return confirmed_; }
+    void reset(int descriptor = -1, bool confirmed = true);
 
     // Holds `folder` open until releaseFolder: each file opened from it meanwhile is found by
     // its name alone, without walking the folder's path again, and all of them come from the
     // folder that stood at the path when it was held. The folder's listing says which names
-    // are regular files to open (each confirmed on its descriptor); it is kept for the next
-    // hold, which lists the folder again only when it may have changed. A folder that cannot
-    // be held changes nothing: its files are then opened by their paths; one that cannot be
-    // listed has each name looked at.
+    // are regular files to open (each confirmed on its descriptor by the reading where the
+    // reading leaves any doubt); it is kept for the next hold, which lists the folder again
+    // only when it may have changed. A folder that cannot be held changes nothing: its files
+    // are then opened by their paths; one that cannot be listed has each name looked at.
     void holdFolder(const std::filesystem::path& folder);
     void releaseFolder();
     // The held folder's descriptor when `folder` is the one held, else -1.
@@ -77,6 +82,7 @@ class TimetableFile {
 
   private:
     int descriptor_ = -1;
+    bool confirmed_ = true;
     int folder_ = -1;
     std::filesystem::path folderPath_;
     TimetableListing listing_;  // kept from one hold to the next
@@ -106,9 +112,10 @@ bool openTimetableFile(TimetableFile& file, const std::filesystem::path& folder,
                        Direction direction, MessageBoxOwner& messages);
 
 // Fills `grid` from `file` and closes it. Returns false, after its message, when no file is
-// open; the grid is then all "9999". Given `only`, the station rows of other codes are read for
-// their codes alone (their other cells hold "9999"): rows 0 and 1, column 0 and the rows of
-// those two codes read exactly as in a full reading.
+// open or the open one turns out not to be a regular file; the grid is then all "9999". Given
+// `only`, the station rows of other codes are read for their codes alone (their other cells
+// hold "9999"): rows 0 and 1, column 0 and the rows of those two codes read exactly as in a
+// full reading.
 bool readTimetableFile(TimetableFile& file, TimetableGrid& grid, MessageBoxOwner& messages,
                        const StationRows* only = nullptr);
 

@@ -383,5 +383,121 @@ TEST_F(KeptListingTest, AnotherFolderAtTheSamePathIsListedAgain) {
     EXPECT_EQ(third.listings, 3u);
 }
 
+// Swaps between the listing and the open, as a racing writer of the folder could make them.
+std::function<void(const std::filesystem::path&)> swapIn;
+std::filesystem::path swapFolder;
+void swapHook(const std::filesystem::path& name) {
+    if (swapIn)
+        swapIn(swapFolder / name);
+}
+
+struct SwapCase {
+    const char* name;
+    std::function<void(const std::filesystem::path&, int& writer)> swap;
+    bool read;  // whether the reading counts what it read
+};
+
+void PrintTo(const SwapCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+void toPipe(const std::filesystem::path& p) {
+    std::filesystem::remove(p);
+    ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+}
+
+const SwapCase kSwaps[] = {
+    {"Unchanged", [](const std::filesystem::path&, int&) {}, true},
+    {"APipeWithoutAWriter", [](const std::filesystem::path& p, int&) { toPipe(p); }, false},
+    // Its bytes come in one short piece that does not end the data: nothing counts before the
+    // descriptor is confirmed, and then it is not a file.
+    {"APipeWithAWriter",
+     [](const std::filesystem::path& p, int& writer) {
+         toPipe(p);
+         writer = ::open(p.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+         ASSERT_GE(writer, 0);
+         ASSERT_EQ(::write(writer, "0001\t0830/\n", 11), 11);
+     },
+     false},
+    {"AFolder",
+     [](const std::filesystem::path& p, int&) {
+         std::filesystem::remove(p);
+         std::filesystem::create_directory(p);
+     },
+     false},
+    // Endless bytes without a line's end: the reading must not go on for ever.
+    {"ALinkToADevice",
+     [](const std::filesystem::path& p, int&) {
+         std::filesystem::remove(p);
+         std::filesystem::create_symlink("/dev/zero", p);
+     },
+     false},
+    // A link is looked at by its name like any other, and followed to a regular file.
+    {"ALinkToAFile",
+     [](const std::filesystem::path& p, int&) {
+         const std::filesystem::path other = p.parent_path() / "other.txt";
+         TempFolder::writeFile(other, "0001\t0830/\n=");
+         std::filesystem::remove(p);
+         std::filesystem::create_symlink(other, p);
+     },
+     true},
+};
+
+class SwapAfterTheListing : public TimetableFileTest,
+                            public ::testing::WithParamInterface<SwapCase> {
+  protected:
+    SwapAfterTheListing() { setBetweenLookAndOpen(swapHook); }
+    ~SwapAfterTheListing() override {
+        setBetweenLookAndOpen(nullptr);
+        swapIn = nullptr;
+        if (writer >= 0)
+            ::close(writer);
+    }
+    int writer = -1;
+};
+
+// A file its folder's listing shows as regular is opened on that word; whatever took its place
+// since is read no further than one piece and counted only once confirmed a regular file.
+TEST_P(SwapAfterTheListing, CountsOnlyARegularFile) {
+    const SwapCase& c = GetParam();
+    folder.write("UpData_02.txt", "0001\t0830/\n=");
+    const HeldFolder hold(file, folder.path());
+    ASSERT_NE(file.heldListing(), nullptr);
+    swapFolder = folder.path();
+    swapIn = [&](const std::filesystem::path& p) { c.swap(p, writer); };
+    openTimetableFile(file, folder.path(), 2, Direction::Up, messages);
+    EXPECT_EQ(readTimetableFile(file, *grid, messages), c.read);
+    EXPECT_FALSE(file.isOpen());
+    if (c.read) {
+        EXPECT_TRUE(messages.shown.empty());
+        EXPECT_EQ(toUtf8(grid->text(0, 1)), "0830");
+    } else {
+        EXPECT_EQ(messages.shown, std::vector<std::string>{"Tavimo: Read Data File Error"});
+        EXPECT_TRUE(allNoStop());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Timetable, SwapAfterTheListing, ::testing::ValuesIn(kSwaps),
+                         [](const ::testing::TestParamInfo<SwapCase>& row) {
+                             return std::string(row.param.name);
+                         });
+
+// A file that does not end its data in a first short piece is confirmed before it counts,
+// and read on when it is a regular file.
+TEST_F(TimetableFileTest, AListedFileReadInManyPiecesOrWithoutAnEndIsReadWhole) {
+    std::string big;
+    while (big.size() < 200'000)
+        big += "0001\t0830\t0900/\r\n";
+    folder.write("UpData_02.txt", big + "=");
+    folder.write("UpData_03.txt", "0002\t0930/\n");
+    const HeldFolder hold(file, folder.path());
+    ASSERT_NE(file.heldListing(), nullptr);
+    ASSERT_TRUE(openAndRead(2, Direction::Up));
+    EXPECT_EQ(toUtf8(grid->text(kGridRows - 1, 2)), "0900");
+    ASSERT_TRUE(openAndRead(3, Direction::Up));
+    EXPECT_EQ(toUtf8(grid->text(0, 1)), "0930");
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 }  // namespace
 }  // namespace tavimo
