@@ -5,6 +5,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tavimo {
 
 // One character of the file, after the text-mode translation of CR LF into LF.
@@ -264,6 +268,30 @@ std::size_t TimetableParser::commonFields(const char* p, std::size_t i, std::siz
     bool afterCharacter = afterCharacter_;
     Cell* const cells = grid_.rowCells(row);
     while (column < kGridColumns && n - i >= 8) {
+#if defined(__SSE2__)
+        // Three fields of four digits and a tab in one step, where they stand in a row.
+        if (kGridColumns - column >= 3 && n - i >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+            const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+            const __m128i tab = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'));
+            const int digits = _mm_movemask_epi8(digit);
+            const int tabs = _mm_movemask_epi8(tab);
+            if ((digits & 0x3DEF) == 0x3DEF && (tabs & 0x4210) == 0x4210) {
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(&cells[column]),
+                                 _mm_unpacklo_epi8(bytes, zero));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(&cells[column + 1]),
+                                 _mm_unpacklo_epi8(_mm_srli_si128(bytes, 5), zero));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(&cells[column + 2]),
+                                 _mm_unpacklo_epi8(_mm_srli_si128(bytes, 10), zero));
+                column += 3;
+                afterCharacter = false;
+                i += 15;
+                continue;
+            }
+        }
+#endif
         std::uint64_t word;
         std::memcpy(&word, p + i, sizeof word);
         // Bytes 0 to 3 become their digit values and a tab in byte 4 becomes 0; any other
