@@ -2,7 +2,7 @@
 // Opening a file that the tools only read: a regular file, and nothing else. A pipe would keep
 // the open or the reading waiting for ever, a device could be read for ever or change state
 // when opened, so neither is ever opened on purpose; and a swap between looking and opening
-// is caught on the open descriptor.
+// is caught on the open descriptor (for a look-up, by its reading: see Confirm::Later).
 
 #include <filesystem>
 #include <functional>
