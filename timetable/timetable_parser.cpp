@@ -104,6 +104,22 @@ constexpr std::array<std::uint8_t, 256> kNotInCode = [] {
 
 }  // namespace
 
+namespace {
+
+// Four bytes as the four units of a cell, each byte taken by value (little-endian words).
+std::uint64_t widened(std::uint32_t four) {
+    std::uint64_t wide = four;
+    wide = (wide | wide << 16) & 0x0000FFFF0000FFFFu;
+    return (wide | wide << 8) & 0x00FF00FF00FF00FFu;
+}
+
+void storeUnits(Cell& cell, std::uint32_t four) {
+    const std::uint64_t wide = widened(four);
+    std::memcpy(&cell, &wide, sizeof wide);
+}
+
+}  // namespace
+
 // Where the first "/" or "=" from `from` on stands, or `n` for none: a row's end or the data's.
 // The first "=" of the piece is looked for once and kept; it is looked for again only once the
 // reading has gone past it (an "=" discarded as the character after a "/").
@@ -142,9 +158,7 @@ std::size_t TimetableParser::skipRows(const char* p, std::size_t i, std::size_t 
             break;
         std::uint32_t four;
         std::memcpy(&four, b, sizeof four);
-        std::uint64_t wide = four;
-        wide = (wide | wide << 16) & 0x0000FFFF0000FFFFu;
-        wide = (wide | wide << 8) & 0x00FF00FF00FF00FFu;
+        const std::uint64_t wide = widened(four);
         if (wide == kept0 || wide == kept1)
             break;
         if (row < kGridRows) {
@@ -254,8 +268,8 @@ std::size_t TimetableParser::lineBreak(const char* p, std::size_t i, std::size_t
 // it is taken only with an empty cell buffer, no character to discard and a cell of the grid
 // to store into. Four characters are appended and stored as one cell, and the tab after them
 // only ends the field, leaving afterCharacter clear; a tab with afterCharacter clear appends
-// "9999", one whole cell. Eight bytes are looked at for each step, so the last few bytes of a
-// piece are left to the general path.
+// "9999", one whole cell. Eight bytes are looked at for each step (sixteen for three fields at
+// once), so the last few bytes of a piece are left to the general path.
 std::size_t TimetableParser::commonFields(const char* p, std::size_t i, std::size_t n) {
     static_assert(sizeof(Cell) == 8 && std::is_trivially_copyable_v<Cell>);
     if constexpr (std::endian::native != std::endian::little) {
@@ -299,10 +313,7 @@ std::size_t TimetableParser::commonFields(const char* p, std::size_t i, std::siz
         const std::uint64_t t = word ^ 0x0000000930303030u;
         const std::uint64_t bad = (t & 0x000000FFF0F0F0F0u) | ((t + 0x06060606u) & 0xF0F0F0F0u);
         if (bad == 0) {
-            std::uint64_t wide = word & 0xFFFFFFFFu;
-            wide = (wide | wide << 16) & 0x0000FFFF0000FFFFu;
-            wide = (wide | wide << 8) & 0x00FF00FF00FF00FFu;
-            std::memcpy(&cells[column], &wide, sizeof wide);
+            storeUnits(cells[column], static_cast<std::uint32_t>(word));
             ++column;
             afterCharacter = false;
             i += 5;
@@ -313,10 +324,7 @@ std::size_t TimetableParser::commonFields(const char* p, std::size_t i, std::siz
         } else {
             if ((bad & 0xF0F0F0F0u) == 0 && (word >> 32 & 0xFFu) == '/') {
                 // The row's last field: its four digits, and the "/" left to the caller.
-                std::uint64_t wide = word & 0xFFFFFFFFu;
-                wide = (wide | wide << 16) & 0x0000FFFF0000FFFFu;
-                wide = (wide | wide << 8) & 0x00FF00FF00FF00FFu;
-                std::memcpy(&cells[column], &wide, sizeof wide);
+                storeUnits(cells[column], static_cast<std::uint32_t>(word));
                 ++column;
                 afterCharacter = true;
                 i += 4;
