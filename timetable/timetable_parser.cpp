@@ -94,18 +94,6 @@ bool TimetableParser::keeps(const Cell& code) const {
 
 namespace {
 
-// The bytes with a rule of their own where a station code would stand.
-constexpr std::array<std::uint8_t, 256> kNotInCode = [] {
-    std::array<std::uint8_t, 256> table{};
-    for (const unsigned char byte : {'\t', '/', '=', '\r'})
-        table[byte] = 1;
-    return table;
-}();
-
-}  // namespace
-
-namespace {
-
 // Four bytes as the four units of a cell, each byte taken by value (little-endian words).
 std::uint64_t widened(std::uint32_t four) {
     std::uint64_t wide = four;
@@ -135,68 +123,74 @@ std::size_t TimetableParser::slashOrEquals(const char* p, std::size_t from, std:
 }
 
 // Station rows of other codes, one after another with the state in registers: a code of four
-// plain characters (as stationCode reads it), one search for the row's "/" (no "=" stands
-// before it, or the data end there), and its line break. It stops before a row it cannot take
-// so: a kept code, a code with a tab, "/", "=" or carriage return in it, or a "/" not followed
-// by a line break. The last character before the "/" sets afterCharacter as the general path
-// would (a code of plain characters leaves it set).
+// digits, one search for the row's "/" (no "=" stands before it, or the data end there), and
+// its line break. It stops before a row it cannot take so: a kept code, a code of anything but
+// digits (a tab, "/", "=" or carriage return has a rule of its own), or a "/" not followed by a
+// line break. What the rows leave behind is set once, when it stops: their widths and extents,
+// and afterCharacter as the general path would leave it after the last one (a code of plain
+// characters leaves it set; then the last character before the "/" decides).
 std::size_t TimetableParser::skipRows(const char* p, std::size_t i, std::size_t n) {
     if constexpr (std::endian::native != std::endian::little) {
         return i;
     }
-    int row = row_;
-    bool afterCharacter = afterCharacter_;
+    const int firstRow = row_;
+    int row = firstRow;  // the row being skipped; rows past the grid's are not counted
+    Cell* code = row < kGridRows ? grid_.rowCells(row) : nullptr;
     const std::uint64_t kept0 = keptWords_[0];
     const std::uint64_t kept1 = keptWords_[1];
-    // The first "=" from the current row on, as slashOrEquals keeps it; a row's "/" is looked
-    // for only up to it.
-    std::size_t equals = equalsKnown_ ? equals_ : 0;
-    bool equalsKnown = equalsKnown_;
+    // The last whole row's "/" and where its fields began, for afterCharacter.
+    std::size_t lastEnd = 0;
+    std::size_t lastFrom = 0;
+    // The rows before `skipped` were skipped whole; those before `coded` have their code.
+    const auto leave = [&](int skipped, int coded) {
+        for (int r = firstRow; r < skipped; ++r)
+            widths_[static_cast<std::size_t>(r)] = 1;
+        grid_.filledFrom(firstRow, coded, 1);
+        if (lastEnd != 0)
+            afterCharacter_ = lastEnd > lastFrom ? p[lastEnd - 1] != '\t' : true;
+    };
+    // The first "=" from here on, searched for once: a row's "/" is looked for only before it.
+    // A row's line break and a code of digits hold no "=", so it stands past every row's start.
+    if (n - i >= 4 && (!equalsKnown_ || equals_ < i)) {
+        const auto* found = static_cast<const char*>(std::memchr(p + i, '=', n - i));
+        equals_ = found != nullptr ? static_cast<std::size_t>(found - p) : n;
+        equalsKnown_ = true;
+    }
+    const std::size_t equals = equals_;
     while (n - i >= 4) {
-        const auto* b = reinterpret_cast<const unsigned char*>(p + i);
-        if ((kNotInCode[b[0]] | kNotInCode[b[1]] | kNotInCode[b[2]] | kNotInCode[b[3]]) != 0)
-            break;
         std::uint32_t four;
-        std::memcpy(&four, b, sizeof four);
+        std::memcpy(&four, p + i, sizeof four);
+        const std::uint32_t t = four ^ 0x30303030u;
+        if (((t & 0xF0F0F0F0u) | ((t + 0x06060606u) & 0xF0F0F0F0u)) != 0)
+            break;
         const std::uint64_t wide = widened(four);
         if (wide == kept0 || wide == kept1)
             break;
-        if (row < kGridRows) {
-            Cell code;
-            std::memcpy(&code, &wide, sizeof code);
-            grid_.set(row, 0, code);
-        }
-        afterCharacter = true;
+        if (code != nullptr)
+            std::memcpy(code, &wide, sizeof wide);
         const std::size_t from = i + 4;
-        if (!equalsKnown || equals < from) {
-            const auto* found = static_cast<const char*>(std::memchr(p + from, '=', n - from));
-            equals = found != nullptr ? static_cast<std::size_t>(found - p) : n;
-            equalsKnown = true;
-        }
         const auto* slash = static_cast<const char*>(std::memchr(p + from, '/', equals - from));
         if (slash == nullptr) {
             // The data end in this row, or the piece does: the row goes on being skipped.
-            equals_ = equals;
-            equalsKnown_ = true;
+            leave(row, row + (code != nullptr ? 1 : 0));
             row_ = row;
             column_ = 1;
             skipRow_ = true;
             if (equals < n) {
                 done_ = true;
-                afterCharacter_ = afterCharacter;
+                afterCharacter_ = true;
                 return equals + 1;
             }
-            afterCharacter_ = n > from ? p[n - 1] != '\t' : afterCharacter;
+            afterCharacter_ = n > from ? p[n - 1] != '\t' : true;
             return n;
         }
-        const auto end = static_cast<std::size_t>(slash - p);
-        if (end > from)
-            afterCharacter = p[end - 1] != '\t';
-        if (row < kGridRows) {
-            widths_[static_cast<std::size_t>(row)] = 1;
+        lastEnd = static_cast<std::size_t>(slash - p);
+        lastFrom = from;
+        if (code != nullptr) {
             ++row;
+            code = row < kGridRows ? code + kGridColumns : nullptr;
         }
-        i = end + 1;
+        i = lastEnd + 1;
         if (i < n && p[i] == '\n') {
             ++i;
         } else if (n - i >= 2 && p[i] == '\r' && p[i + 1] == '\n') {
@@ -206,12 +200,10 @@ std::size_t TimetableParser::skipRows(const char* p, std::size_t i, std::size_t 
             break;
         }
     }
-    equals_ = equals;
-    equalsKnown_ = equalsKnown;
+    leave(row, row);
     row_ = row;
     column_ = 0;
     length_ = 0;
-    afterCharacter_ = afterCharacter;
     return i;
 }
 
