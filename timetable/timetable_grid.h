@@ -56,12 +56,10 @@ class TimetableGrid {
         if (columns > extent)
             extent = static_cast<std::uint8_t>(columns);
     }
-    // Rows [from, to) hold cells up to `columns` at least, as after a reader wrote them.
+    // filledTo for each of the rows [from, to).
     void filledFrom(int from, int to, int columns) {
-        for (int r = from; r < to; ++r) {
-            auto& extent = extents_[static_cast<std::size_t>(r)];
-            extent = std::max(extent, static_cast<std::uint8_t>(columns));
-        }
+        for (int r = from; r < to; ++r)
+            filledTo(r, columns);
     }
     // Row `row` becomes "9999" from `column` on.
     void clearFrom(int row, int column) {
