@@ -28,6 +28,7 @@
 #include "search/line_resolution.h"
 #include "search/train_search.h"
 #include "tests/support/messages.h"
+#include "timetable/timetable_file.h"
 #include "timetable/timetable_files.h"
 #include "timetable/timetable_listing.h"
 #include "timetable/timetable_parser.h"
@@ -66,8 +67,23 @@ void timed(benchmark::State& state, std::vector<double>& samples, Op&& op) {
 
 using SilentOwner = testing::SilentMessages;
 
+// The floor's buffer, which starts a page as the look-up's does: where a buffer from the heap
+// falls changes from run to run, and one that starts just past a page's start makes the copy
+// into it slower, which flatters the ratio.
+class ReadBuffer {
+  public:
+    ReadBuffer()
+        : bytes_(static_cast<char*>(std::aligned_alloc(kReadBufferAlignment, kSize)), &std::free) {}
+    char* data() { return bytes_.get(); }
+    std::size_t size() const { return kSize; }
+
+  private:
+    static constexpr std::size_t kSize = 256 * 1024;
+    std::unique_ptr<char, decltype(&std::free)> bytes_;
+};
+
 // The floor: the bytes of the files, through the system's plainest calls, into one buffer.
-std::size_t readBytes(const std::vector<std::string>& paths, std::vector<char>& buffer) {
+std::size_t readBytes(const std::vector<std::string>& paths, ReadBuffer& buffer) {
     std::size_t total = 0;
     for (const std::string& path : paths) {
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -215,7 +231,7 @@ void registerDataSetCases(const DataSet& set, const std::u16string_view typicalF
     benchmark::RegisterBenchmark(("floor+lookup-worst" + suffix).c_str(), [worstPaths, suffix,
                                                                            &set](
                                                                               benchmark::State& s) {
-        std::vector<char> buffer(256 * 1024);
+        ReadBuffer buffer;
         auto form = std::make_unique<BenchForm>();
         form->timetableFolder = set.index->folder();
         std::vector<double>& floor = gSamples["floor" + suffix];
@@ -399,7 +415,7 @@ void describe(const DataSet& set) {
     std::vector<std::string> paths;
     for (const WorkedFile& f : set.worst.files)
         paths.push_back(f.path.string());
-    std::vector<char> buffer(256 * 1024);
+    ReadBuffer buffer;
     const auto floorBytes = bytesReadBy([&] { readBytes(paths, buffer); });
     if (!lookupBytes || !floorBytes) {
         std::printf("    warning: the bytes read cannot be counted here\n");

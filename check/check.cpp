@@ -18,6 +18,7 @@
 #include "search/run_codes.h"
 #include "search/train_search.h"
 #include "timetable/regular_file.h"
+#include "timetable/timetable_file.h"
 #include "timetable/timetable_files.h"
 
 namespace tavimo::check {
@@ -737,7 +738,7 @@ bool checkFile(const std::filesystem::path& path, int line, Direction direction,
     }
     const Descriptor file(opened.descriptor);
     TimetableChecker checker(line, direction);
-    std::array<char, 64 * 1024> buffer;
+    alignas(kReadBufferAlignment) std::array<char, 64 * 1024> buffer;
     while (!checker.done()) {
         const ssize_t got = ::read(file.value, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)

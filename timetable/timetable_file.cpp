@@ -125,7 +125,7 @@ bool readTimetableFile(TimetableFile& file, TimetableGrid& grid, MessageBoxOwner
     if (!file.isOpen())
         return notRead();
     TimetableParser parser(grid, only);
-    std::array<char, 64 * 1024> buffer;
+    alignas(kReadBufferAlignment) std::array<char, 64 * 1024> buffer;
     bool confirmed = file.confirmed();
     for (bool first = true;; first = false) {
         const ssize_t got = ::read(file.descriptor(), buffer.data(), buffer.size());

@@ -2,6 +2,7 @@
 // Naming, opening and reading the timetable files. Each line has an Up and a Down file,
 // UpData_NN.txt and DownData_NN.txt, in one folder; the reader fills the grid from one file.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,6 +19,12 @@
 namespace tavimo {
 
 std::string_view directionName(Direction direction);  // "Up", "Down"
+
+// A file's bytes are read into a buffer that starts a page. Copied into a buffer that starts a
+// few bytes past a page's start, they can take several times as long on some processors (the
+// copy's loads and stores alias one another), and where a buffer on the stack falls depends on
+// every caller above the reading.
+inline constexpr std::size_t kReadBufferAlignment = 4096;
 
 // "UpData_05.txt", "DownData_16.txt"; nothing for a line without files.
 std::optional<std::string> timetableFileName(int line, Direction direction);

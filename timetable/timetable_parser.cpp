@@ -9,6 +9,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "timetable/row_ends.h"
+
 namespace tavimo {
 
 // One character of the file, after the text-mode translation of CR LF into LF.
@@ -109,22 +111,13 @@ void storeUnits(Cell& cell, std::uint32_t four) {
 }  // namespace
 
 // Where the first "/" or "=" from `from` on stands, or `n` for none: a row's end or the data's.
-// The first "=" of the piece is looked for once and kept; it is looked for again only once the
-// reading has gone past it (an "=" discarded as the character after a "/").
 std::size_t TimetableParser::slashOrEquals(const char* p, std::size_t from, std::size_t n) {
-    const auto* slash = static_cast<const char*>(std::memchr(p + from, '/', n - from));
-    const std::size_t end = slash != nullptr ? static_cast<std::size_t>(slash - p) : n;
-    if (!equalsKnown_ || equals_ < from) {
-        const auto* equals = static_cast<const char*>(std::memchr(p + from, '=', n - from));
-        equals_ = equals != nullptr ? static_cast<std::size_t>(equals - p) : n;
-        equalsKnown_ = true;
-    }
-    return std::min(end, equals_);
+    return from + findRowEnd(p + from, n - from);
 }
 
 // Station rows of other codes, one after another with the state in registers: a code of four
-// digits, one search for the row's "/" (no "=" stands before it, or the data end there), and
-// its line break. It stops before a row it cannot take so: a kept code, a code of anything but
+// digits, one search for the row's "/" or the "=" that ends the data there, and its line
+// break. It stops before a row it cannot take so: a kept code, a code of anything but
 // digits (a tab, "/", "=" or carriage return has a rule of its own), or a "/" not followed by a
 // line break. What the rows leave behind is set once, when it stops: their widths and extents,
 // and afterCharacter as the general path would leave it after the last one (a code of plain
@@ -149,14 +142,6 @@ std::size_t TimetableParser::skipRows(const char* p, std::size_t i, std::size_t 
         if (lastEnd != 0)
             afterCharacter_ = lastEnd > lastFrom ? p[lastEnd - 1] != '\t' : true;
     };
-    // The first "=" from here on, searched for once: a row's "/" is looked for only before it.
-    // A row's line break and a code of digits hold no "=", so it stands past every row's start.
-    if (n - i >= 4 && (!equalsKnown_ || equals_ < i)) {
-        const auto* found = static_cast<const char*>(std::memchr(p + i, '=', n - i));
-        equals_ = found != nullptr ? static_cast<std::size_t>(found - p) : n;
-        equalsKnown_ = true;
-    }
-    const std::size_t equals = equals_;
     while (n - i >= 4) {
         std::uint32_t four;
         std::memcpy(&four, p + i, sizeof four);
@@ -169,22 +154,22 @@ std::size_t TimetableParser::skipRows(const char* p, std::size_t i, std::size_t 
         if (code != nullptr)
             std::memcpy(code, &wide, sizeof wide);
         const std::size_t from = i + 4;
-        const auto* slash = static_cast<const char*>(std::memchr(p + from, '/', equals - from));
-        if (slash == nullptr) {
+        const std::size_t end = slashOrEquals(p, from, n);
+        if (end == n || p[end] == '=') {
             // The data end in this row, or the piece does: the row goes on being skipped.
             leave(row, row + (code != nullptr ? 1 : 0));
             row_ = row;
             column_ = 1;
             skipRow_ = true;
-            if (equals < n) {
+            if (end < n) {
                 done_ = true;
                 afterCharacter_ = true;
-                return equals + 1;
+                return end + 1;
             }
             afterCharacter_ = n > from ? p[n - 1] != '\t' : true;
             return n;
         }
-        lastEnd = static_cast<std::size_t>(slash - p);
+        lastEnd = end;
         lastFrom = from;
         if (code != nullptr) {
             ++row;
@@ -334,7 +319,6 @@ bool TimetableParser::feed(std::string_view bytes) {
     const char* const p = bytes.data();
     std::size_t i = 0;
     const std::size_t n = bytes.size();
-    equalsKnown_ = false;
     if (pendingCarriageReturn_ && n > 0) {
         pendingCarriageReturn_ = false;
         if (p[0] == '\n') {

@@ -60,9 +60,6 @@ class TimetableParser {
     bool finished_ = false;
     bool selective_ = false;
     bool skipRow_ = false;
-    // Within the piece being fed: no "=" stands from the last search's start up to equals_.
-    bool equalsKnown_ = false;
-    std::size_t equals_ = 0;
     // The two codes as cells' bytes, compared as one word. A text of other than four units
     // can equal no code and is never kept: it stays a word of units above 0xFF, which no cell
     // read from bytes holds.
