@@ -134,9 +134,13 @@ std::span<const RowEndSearch> rowEndSearches() {
     return supported;
 }
 
+RowEndFinder rowEndFinder() {
+    static const RowEndFinder find = rowEndSearches().front().find;
+    return find;
+}
+
 std::size_t findRowEnd(const char* bytes, std::size_t length) {
-    static const auto find = rowEndSearches().front().find;
-    return find(bytes, length);
+    return rowEndFinder()(bytes, length);
 }
 
 }  // namespace tavimo

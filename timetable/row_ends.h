@@ -12,11 +12,15 @@ namespace tavimo {
 // Where the first "/" or "=" stands among the `length` bytes from `bytes`, or `length` for none.
 std::size_t findRowEnd(const char* bytes, std::size_t length);
 
+// The search findRowEnd makes, for a caller that searches many rows in one go.
+using RowEndFinder = std::size_t (*)(const char* bytes, std::size_t length);
+RowEndFinder rowEndFinder();
+
 // One way of searching, for the tests: every way this processor runs, the one findRowEnd uses
 // first, gives the same answers.
 struct RowEndSearch {
     std::string_view name;
-    std::size_t (*find)(const char* bytes, std::size_t length);
+    RowEndFinder find;
 };
 std::span<const RowEndSearch> rowEndSearches();
 

@@ -131,6 +131,7 @@ std::size_t TimetableParser::skipRows(const char* p, std::size_t i, std::size_t 
     Cell* code = row < kGridRows ? grid_.rowCells(row) : nullptr;
     const std::uint64_t kept0 = keptWords_[0];
     const std::uint64_t kept1 = keptWords_[1];
+    const RowEndFinder findEnd = rowEndFinder();
     // The last whole row's "/" and where its fields began, for afterCharacter.
     std::size_t lastEnd = 0;
     std::size_t lastFrom = 0;
@@ -154,7 +155,7 @@ std::size_t TimetableParser::skipRows(const char* p, std::size_t i, std::size_t 
         if (code != nullptr)
             std::memcpy(code, &wide, sizeof wide);
         const std::size_t from = i + 4;
-        const std::size_t end = slashOrEquals(p, from, n);
+        const std::size_t end = from + findEnd(p + from, n - from);
         if (end == n || p[end] == '=') {
             // The data end in this row, or the piece does: the row goes on being skipped.
             leave(row, row + (code != nullptr ? 1 : 0));
