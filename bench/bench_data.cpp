@@ -192,7 +192,7 @@ BenchForm::BenchForm() {
 }
 
 bool BenchForm::readTimetable(SearchState& state, int line, Direction direction,
-                              const StationRows& rows) {
+                              StationRows& rows) {
     const bool read = PlainForm::readTimetable(state, line, direction, rows);
     filesRead += read;
     return read;

@@ -74,7 +74,7 @@ class BenchForm : public PlainForm {
         ++messageCount;
     }
     bool readTimetable(SearchState& state, int line, Direction direction,
-                       const StationRows& rows) override;
+                       StationRows& rows) override;
 
     // Types the pair into the edits and selects the class position, the hour and the minute
     // step (class "all" at 00:00 unless told otherwise).

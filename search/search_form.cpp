@@ -3,7 +3,7 @@
 namespace tavimo {
 
 bool FormControls::readTimetable(SearchState& state, int line, Direction direction,
-                                 const StationRows& rows) {
+                                 StationRows& rows) {
     openTimetableFile(state.timetableFile, state.timetableFolder, line, direction, *this);
     return readTimetableFile(state.timetableFile, state.grid, *this, &rows);
 }

@@ -30,10 +30,10 @@ class FormControls : public MessageBoxOwner {
     virtual void appendResultLine(std::u16string_view line) = 0;
     virtual int resultLineCount() const = 0;
     // Reads the timetable of `line` and `direction` into state.grid as readTimetableFile does,
-    // from state.timetableFolder; false, after its messages, when nothing could be read. The
-    // fuzzer reads from memory instead.
+    // from state.timetableFolder, setting the rows the reading found the two codes in; false,
+    // after its messages, when nothing could be read. The fuzzer reads from memory instead.
     virtual bool readTimetable(SearchState& state, int line, Direction direction,
-                               const StationRows& rows);
+                               StationRows& rows);
 };
 
 // One form as the engine's operations take it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -57,6 +58,16 @@ std::uint64_t orderKey(std::u16string_view text) {
     return key;
 }
 
+// orderKey of a cell's four units, from the cell's word: its units, lowest first, in the
+// opposite order.
+std::uint64_t cellOrderKey(std::uint64_t cellWord) {
+    if constexpr (std::endian::native == std::endian::big)
+        return cellWord;
+    const std::uint64_t halves = std::rotl(cellWord, 32);
+    constexpr std::uint64_t kLow = 0x0000FFFF0000FFFFu;
+    return (halves >> 16 & kLow) | (halves & kLow) << 16;
+}
+
 // A code of four units as the word of a cell that holds it.
 std::uint64_t codeWord(std::u16string_view code) {
     return word(Cell{{code[0], code[1], code[2], code[3]}});
@@ -77,7 +88,8 @@ struct LookUpScan {
             takes[k] = allClasses || kRunCodes[k].info.trainClass == state.trainClass;
     }
 
-    // The reader fills the rows of the two stations and no other station row.
+    // The reader fills the rows of the two stations and no other station row, and says which
+    // rows they are.
     StationRows rows;
     // A cell holds four units, so a code of another length is in no row.
     bool hasCodes;
@@ -90,10 +102,20 @@ struct LookUpScan {
     bool listRenewed = false;
 };
 
-// The last row whose column 0 holds `code`, or -1. A row never set holds "9999" alone, so
-// the walk for any other code starts at the last row set, `top`.
-int stationRow(const TimetableGrid& grid, int top, std::uint64_t code) {
-    for (int r = code == word(kEmptyCell) ? kGridRows - 1 : top; r >= 0; --r) {
+// The last row whose column 0 holds `code`, or -1: the row the reading found it in from row 2
+// on (`found`), else row 1 or 0. A row never set holds "9999" alone, so for that code the
+// whole column is looked at.
+int stationRow(const TimetableGrid& grid, int found, std::uint64_t code) {
+    if (code == word(kEmptyCell)) {
+        for (int r = kGridRows - 1; r >= 0; --r) {
+            if (word(grid.at(r, 0)) == code)
+                return r;
+        }
+        return -1;
+    }
+    if (found >= 0)
+        return found;
+    for (int r = 1; r >= 0; --r) {
         if (word(grid.at(r, 0)) == code)
             return r;
     }
@@ -126,11 +148,8 @@ ScanOutcome scanFile(SearchForm form, LookUpScan& scan, int line, Direction dire
         return ScanOutcome::GoOn;
 
     const TimetableGrid& grid = state.grid;
-    int top = kGridRows - 1;
-    while (top >= 0 && grid.filledColumns(top) == 0)
-        --top;
-    const int depRow = stationRow(grid, top, scan.departure);
-    const int arrRow = stationRow(grid, top, scan.arrival);
+    const int depRow = stationRow(grid, scan.rows.departureRow, scan.departure);
+    const int arrRow = stationRow(grid, scan.rows.arrivalRow, scan.arrival);
     if (depRow < 0 || arrRow < 0)
         return ScanOutcome::GoOn;  // no train of this file serves the pair
 
@@ -141,25 +160,33 @@ ScanOutcome scanFile(SearchForm form, LookUpScan& scan, int line, Direction dire
     };
     std::uint64_t last = lastKey();
     const int columns = std::min(grid.filledColumns(depRow), grid.filledColumns(arrRow));
+    // The trains that stop at both stations, at the start time or later and before the seventh
+    // slot's, are picked out first, without a branch for each column: which trains pass is
+    // data, so a branch for it would be mispredicted often.
+    std::array<std::uint8_t, kGridColumns> stopping;
+    int count = 0;
     for (int c = 1; c < columns; ++c) {
+        const std::uint64_t dep = word(grid.at(depRow, c));
+        const std::uint64_t key = cellOrderKey(dep);
+        stopping[static_cast<std::size_t>(count)] = static_cast<std::uint8_t>(c);
+        count += (dep != noStop) & (word(grid.at(arrRow, c)) != noStop) & (key >= scan.from) &
+                 (key < last);
+    }
+    for (int k = 0; k < count; ++k) {
+        const int c = stopping[static_cast<std::size_t>(k)];
         const Cell& depCell = grid.at(depRow, c);
-        const Cell& arrCell = grid.at(arrRow, c);
-        if (word(depCell) == noStop || word(arrCell) == noStop)
-            continue;
-        const std::uint64_t key = orderKey(depCell.text());
-        if (key < scan.from || key >= last)
-            continue;
-
-        const int k = runCodeRow(grid.at(0, c));
+        if (orderKey(depCell.text()) >= last)
+            continue;  // the slots have filled with earlier trains since
+        const int row = runCodeRow(grid.at(0, c));
         std::u16string_view label;
-        if (k >= 0) {
-            if (!scan.takes[static_cast<std::size_t>(k)])
+        if (row >= 0) {
+            if (!scan.takes[static_cast<std::size_t>(row)])
                 continue;
-            label = kRunCodes[static_cast<std::size_t>(k)].info.label;
+            label = kRunCodes[static_cast<std::size_t>(row)].info.label;
         } else if (!scan.allClasses) {
             continue;
         }
-        insertResult(state, grid.text(1, c), depCell.text(), arrCell.text(), label);
+        insertResult(state, grid.text(1, c), depCell.text(), grid.text(arrRow, c), label);
         last = lastKey();
     }
     return ScanOutcome::GoOn;

@@ -115,7 +115,7 @@ void TimetableFile::releaseFolder() {
 }
 
 bool readTimetableFile(TimetableFile& file, TimetableGrid& grid, MessageBoxOwner& messages,
-                       const StationRows* only) {
+                       StationRows* only) {
     const auto notRead = [&] {
         file.reset();
         grid.clear();

@@ -122,8 +122,8 @@ bool openTimetableFile(TimetableFile& file, const std::filesystem::path& folder,
 // open or the open one turns out not to be a regular file; the grid is then all "9999". Given
 // `only`, the station rows of other codes are read for their codes alone (their other cells
 // hold "9999"): rows 0 and 1, column 0 and the rows of those two codes read exactly as in a
-// full reading.
+// full reading, and `only` says which rows hold the two codes.
 bool readTimetableFile(TimetableFile& file, TimetableGrid& grid, MessageBoxOwner& messages,
-                       const StationRows* only = nullptr);
+                       StationRows* only = nullptr);
 
 }  // namespace tavimo

@@ -69,16 +69,19 @@ inline void TimetableParser::append(char16_t ch) {
 inline void TimetableParser::store(const Cell& cell) {
     if (row_ < kGridRows && column_ < kGridColumns)
         grid_.set(row_, column_, cell);
-    if (selective_ && column_ == 0 && row_ >= 2 && !keeps(cell))
-        skipRow_ = true;
+    if (selective_ && column_ == 0 && row_ >= 2)
+        stationRowCode(cell);
     if (column_ < kGridColumns)
         ++column_;
 }
 
-TimetableParser::TimetableParser(TimetableGrid& grid, const StationRows* only) : grid_(grid) {
+TimetableParser::TimetableParser(TimetableGrid& grid, StationRows* only)
+    : grid_(grid), only_(only) {
     if (only == nullptr)
         return;
     selective_ = true;
+    only->departureRow = -1;
+    only->arrivalRow = -1;
     const std::array<std::u16string_view, 2> codes = {only->departure, only->arrival};
     for (std::size_t k = 0; k < codes.size(); ++k) {
         if (codes[k].size() == 4) {
@@ -88,10 +91,21 @@ TimetableParser::TimetableParser(TimetableGrid& grid, const StationRows* only) :
     }
 }
 
-bool TimetableParser::keeps(const Cell& code) const {
+// A station row of another code is skipped; one of the two codes is noted as the last row
+// found for it, where it stands in the grid.
+void TimetableParser::stationRowCode(const Cell& code) {
     std::uint64_t word;
     std::memcpy(&word, &code, sizeof word);
-    return word == keptWords_[0] || word == keptWords_[1];
+    const bool departure = word == keptWords_[0];
+    const bool arrival = word == keptWords_[1];
+    if (!departure && !arrival) {
+        skipRow_ = true;
+    } else if (row_ < kGridRows) {
+        if (departure)
+            only_->departureRow = row_;
+        if (arrival)
+            only_->arrivalRow = row_;
+    }
 }
 
 namespace {
@@ -388,7 +402,7 @@ bool TimetableParser::finish() {
     return done_;
 }
 
-bool readTimetable(std::string_view bytes, TimetableGrid& grid, const StationRows* only) {
+bool readTimetable(std::string_view bytes, TimetableGrid& grid, StationRows* only) {
     TimetableParser parser(grid, only);
     parser.feed(bytes);
     return parser.finish();

@@ -10,10 +10,13 @@
 
 namespace tavimo {
 
-// The two station codes a look-up reads the rows of.
+// The two station codes a look-up reads the rows of, and the rows the reading found them in.
 struct StationRows {
     std::u16string_view departure;
     std::u16string_view arrival;
+    // Set by the reading: the last station row (from row 2 on) whose code is each, or -1.
+    int departureRow = -1;
+    int arrivalRow = -1;
 };
 
 // Reads one file into the grid, which ends as if every cell had been set to "9999" first and
@@ -21,10 +24,10 @@ struct StationRows {
 // row (from row 2 on) whose code (column 0) is neither of the two is read for its code alone
 // and its other cells are left "9999": a look-up reads no other cell of such a row, and
 // skipping it costs little more than finding its end. Every other cell, and where the data
-// end, read as without it.
+// end, read as without it; and the rows the two codes were found in are set in `only`.
 class TimetableParser {
   public:
-    explicit TimetableParser(TimetableGrid& grid, const StationRows* only = nullptr);
+    explicit TimetableParser(TimetableGrid& grid, StationRows* only = nullptr);
 
     // Takes the next piece of the file's bytes. Returns true once the "=" that ends the data
     // has been read; nothing after it is looked at, and further calls do nothing.
@@ -43,12 +46,13 @@ class TimetableParser {
     std::size_t slashOrEquals(const char* p, std::size_t from, std::size_t n);
     std::size_t skipToRowEnd(const char* p, std::size_t i, std::size_t n);
     std::size_t lineBreak(const char* p, std::size_t i, std::size_t n);
-    bool keeps(const Cell& code) const;
+    void stationRowCode(const Cell& code);
     void character(char16_t ch);
     void append(char16_t ch);
     void store(const Cell& cell);
 
     TimetableGrid& grid_;
+    StationRows* only_;
     char16_t cell_[4] = {};
     int length_ = 0;
     int row_ = 0;
@@ -71,6 +75,6 @@ class TimetableParser {
 
 // The whole of `bytes` as one file, as a TimetableParser reads it. Returns whether the "="
 // that ends the data was read.
-bool readTimetable(std::string_view bytes, TimetableGrid& grid, const StationRows* only = nullptr);
+bool readTimetable(std::string_view bytes, TimetableGrid& grid, StationRows* only = nullptr);
 
 }  // namespace tavimo

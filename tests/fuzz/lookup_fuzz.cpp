@@ -24,7 +24,7 @@ using namespace tavimo::fuzz;
 
 class MemoryForm final : public PlainForm {
   public:
-    bool readTimetable(SearchState& state, int, Direction, const StationRows& rows) override {
+    bool readTimetable(SearchState& state, int, Direction, StationRows& rows) override {
         tavimo::readTimetable(bytes, state.grid, &rows);
         return true;
     }

@@ -56,12 +56,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expect(sameRows(k.reference, k.whole, compared), "reference reads differently");
 
     // The look-up's reading: rows 0 and 1, every code of column 0 and the rows of two codes
-    // read as in the full reading; the other cells "9999".
+    // read as in the full reading; the other cells "9999"; and the last rows of the two codes
+    // from row 2 on (of a code other than "9999", which the rows never reached hold too).
     const TimetableGrid& full = k.whole;
     const Cell first = full.at(2 + static_cast<int>(random.below(10)), 0);
     const Cell second = full.at(static_cast<int>(random.below(static_cast<std::size_t>(rows))), 0);
-    const StationRows pair{first.text(), second.text()};
+    StationRows pair{first.text(), second.text()};
     expect(readTimetable(bytes, k.rows, &pair) == done, "station rows end differently");
+    const auto lastRow = [&](const Cell& code) {
+        int last = -1;
+        for (int r = 2; r < kGridRows; ++r) {
+            if (k.whole.at(r, 0) == code)
+                last = r;
+        }
+        return code == kEmptyCell ? -1 : last;
+    };
+    expect(first == kEmptyCell || pair.departureRow == lastRow(first), "departure row differs");
+    expect(second == kEmptyCell || pair.arrivalRow == lastRow(second), "arrival row differs");
     const TimetableGrid& got = k.rows;
     for (int r = 0; r < compared; ++r) {
         const Cell code = full.at(r, 0);

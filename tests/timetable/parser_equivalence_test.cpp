@@ -87,6 +87,25 @@ std::string stationRowsDifference(const TimetableGrid& full, const TimetableGrid
     return {};
 }
 
+// The rows a reading says hold the two codes: the last from row 2 on in the full reading, or
+// -1. "9999" is left out: the rows a reading never reaches hold it too, and the look-up looks
+// for that code in the grid itself.
+std::string foundRowsDifference(const TimetableGrid& full, const StationRows& pair) {
+    const auto lastRow = [&full](std::u16string_view code) {
+        int last = -1;
+        for (int r = 2; r < kGridRows; ++r) {
+            if (full.text(r, 0) == code)
+                last = r;
+        }
+        return last;
+    };
+    if (pair.departure != kNoStop && pair.departureRow != lastRow(pair.departure))
+        return "departure row " + std::to_string(pair.departureRow);
+    if (pair.arrival != kNoStop && pair.arrivalRow != lastRow(pair.arrival))
+        return "arrival row " + std::to_string(pair.arrivalRow);
+    return {};
+}
+
 void expectSameStationRows(std::string_view bytes, const TimetableGrid& full, bool fullDone,
                            std::mt19937& random) {
     // The codes of two rows the bytes have (or the empty cell, or no code at all).
@@ -100,12 +119,14 @@ void expectSameStationRows(std::string_view bytes, const TimetableGrid& full, bo
         randomCuts.push_back(length(random));
     for (const auto& cuts : {std::vector<std::size_t>{}, std::vector<std::size_t>{1}, randomCuts}) {
         auto grid = markedGrid();
-        const StationRows pair{first.text(), second.text()};
+        StationRows pair{first.text(), second.text(), 7, 7};
         TimetableParser parser(*grid, &pair);
         feedInPieces(parser, bytes, cuts);
         EXPECT_EQ(parser.finish(), fullDone);
         EXPECT_EQ(stationRowsDifference(full, *grid, first.text(), second.text()), "")
             << "station rows, pieces of " << (cuts.empty() ? 0 : cuts.front());
+        EXPECT_EQ(foundRowsDifference(full, pair), "")
+            << "pieces of " << (cuts.empty() ? 0 : cuts.front());
     }
 }
 
@@ -265,9 +286,10 @@ TEST(ParserEquivalence, SuccessiveReadingsLeaveNothingOfTheEarlierOnes) {
             EXPECT_EQ(firstDifference(*expected, *grid), "");
         } else {
             const Cell code = expected->at(2 + k % 5, 0);
-            const StationRows pair{code.text(), u"0010"};
+            StationRows pair{code.text(), u"0010"};
             EXPECT_EQ(readTimetable(bytes, *grid, &pair), done);
             EXPECT_EQ(stationRowsDifference(*expected, *grid, code.text(), u"0010"), "");
+            EXPECT_EQ(foundRowsDifference(*expected, pair), "");
         }
         if (HasFailure())
             return;
