@@ -166,6 +166,18 @@ TEST_F(TrainSearch, TheLowerOfTwoRowsWithTheSameCodeIsUsed) {
     EXPECT_EQ(toUtf8(resultRowText(form.resultSlots[0])), "1201      : 0940   : 1010   : 무궁화");
 }
 
+TEST_F(TrainSearch, ColumnZeroOfRowsZeroAndOneIsSearchedLikeAStationsCode) {
+    // Row 1 begins with 가평's code and no station row has it: row 1 stands for 가평, and its
+    // train numbers are taken for times there.
+    write("DownData_13.txt", R"(
+        0000 0000
+        0150 1201
+        0152 1300
+    )");
+    runSearch(form);
+    EXPECT_EQ(toUtf8(resultRowText(form.resultSlots[0])), "1201      : 1201   : 1300   : 무궁화");
+}
+
 TEST_F(TrainSearch, SameStationBothWays) {
     // 가평 to 가평: line 13 in both directions, the Up file first.
     form.departureEdit = form.arrivalEdit = u"가평";
