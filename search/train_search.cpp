@@ -175,7 +175,7 @@ ScanOutcome scanFile(SearchForm form, LookUpScan& scan, int line, Direction dire
     for (int k = 0; k < count; ++k) {
         const int c = stopping[static_cast<std::size_t>(k)];
         const Cell& depCell = grid.at(depRow, c);
-        if (orderKey(depCell.text()) >= last)
+        if (cellOrderKey(word(depCell)) >= last)
             continue;  // the slots have filled with earlier trains since
         const int row = runCodeRow(grid.at(0, c));
         std::u16string_view label;
