@@ -124,11 +124,6 @@ void storeUnits(Cell& cell, std::uint32_t four) {
 
 }  // namespace
 
-// Where the first "/" or "=" from `from` on stands, or `n` for none: a row's end or the data's.
-std::size_t TimetableParser::slashOrEquals(const char* p, std::size_t from, std::size_t n) {
-    return from + findRowEnd(p + from, n - from);
-}
-
 // Station rows of other codes, one after another with the state in registers: a code of four
 // digits, one search for the row's "/" or the "=" that ends the data there, and its line
 // break. It stops before a row it cannot take so: a kept code, a code of anything but
@@ -229,7 +224,7 @@ std::size_t TimetableParser::stationCode(const char* p, std::size_t i, std::size
 // which ends the data. The last character before the "/" decides what afterCharacter holds
 // there: a tab leaves it clear, anything else sets it, a carriage return included.
 std::size_t TimetableParser::skipToRowEnd(const char* p, std::size_t i, std::size_t n) {
-    const std::size_t end = slashOrEquals(p, i, n);
+    const std::size_t end = i + findRowEnd(p + i, n - i);
     if (end < n && p[end] == '=') {
         done_ = true;
         return end + 1;

@@ -43,7 +43,6 @@ class TimetableParser {
     std::size_t commonFields(const char* p, std::size_t i, std::size_t n);
     std::size_t skipRows(const char* p, std::size_t i, std::size_t n);
     std::size_t stationCode(const char* p, std::size_t i, std::size_t n);
-    std::size_t slashOrEquals(const char* p, std::size_t from, std::size_t n);
     std::size_t skipToRowEnd(const char* p, std::size_t i, std::size_t n);
     std::size_t lineBreak(const char* p, std::size_t i, std::size_t n);
     void stationRowCode(const Cell& code);
