@@ -44,6 +44,7 @@ struct Options {
     std::string app = TAVIMO_BENCH_APP;
     std::string window = TAVIMO_BENCH_WINDOW;
     std::string harness = TAVIMO_BENCH_HARNESS;
+    std::string cat = "/bin/cat";
     int runs = 20;
     bool details = false;
     bool processes = true;
@@ -97,6 +98,41 @@ std::size_t readBytes(const std::vector<std::string>& paths, ReadBuffer& buffer)
     return total;
 }
 
+// The tight floor: the folder held open for the whole case, each file opened by its name in
+// it, read once into the buffer and closed. Nothing less reads the same bytes.
+class TightFloor {
+  public:
+    TightFloor(const std::filesystem::path& folder, const std::vector<WorkedFile>& files)
+        : folder_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        for (const WorkedFile& file : files)
+            names_.push_back(file.path.filename().string());
+    }
+    ~TightFloor() {
+        if (folder_ >= 0)
+            close(folder_);
+    }
+    TightFloor(const TightFloor&) = delete;
+    TightFloor& operator=(const TightFloor&) = delete;
+
+    std::size_t read(ReadBuffer& buffer) const {
+        std::size_t total = 0;
+        for (const std::string& name : names_) {
+            const int fd = openat(folder_, name.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+            if (got > 0)
+                total += static_cast<std::size_t>(got);
+            close(fd);
+        }
+        return total;
+    }
+
+  private:
+    int folder_;
+    std::vector<std::string> names_;
+};
+
 std::string fileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -111,38 +147,89 @@ struct Setting {
 
 struct DataSet {
     std::string label;  // "sample", "full"
+    std::string name;   // "bundled", "full", as the table says it
     std::unique_ptr<DataSetIndex> index;
     StationPair worst;
     Setting setting;                   // the slowest class and start time for `worst`
     std::vector<WorkedFile> readable;  // every file of the set that reads
 };
 
-// Every setting reads the same files and visits every column of each; they differ in which
-// trains pass the filters, reach the slots and are formatted. So the slowest is measured: every
-// class at every start time the form offers, the fastest of three look-ups each.
+// Every setting reads the same files and visits the same columns of each; they differ in how
+// many trains stop at both stations within the time window and so are checked one by one (the
+// class, the slots), and in how many of those take a slot and are formatted. That work is
+// counted, file by file as the look-up meets it, and the setting with the most is the slowest:
+// trains checked first, then trains listed, then the first in the form's order. Counting, not
+// timing, so that every run measures the same setting.
+class CountingForm : public BenchForm {
+  public:
+    bool readTimetable(SearchState& state, int line, Direction direction,
+                       StationRows& rows) override {
+        const bool read = BenchForm::readTimetable(state, line, direction, rows);
+        if (read)
+            count(state, rows);
+        return read;
+    }
+    void countListed(const SearchState& state) {
+        for (const ResultSlot& slot : state.resultSlots)
+            trainsListed += slot.holdsTrain();
+    }
+
+    std::uint64_t trainsChecked = 0;
+    std::uint64_t trainsListed = 0;
+
+  private:
+    static int rowOf(const TimetableGrid& cells, int found, std::u16string_view code) {
+        if (found >= 0)
+            return found;
+        for (int r = kGridRows - 1; r >= 0; --r) {
+            if (cells.text(r, 0) == code)
+                return r;
+        }
+        return -1;
+    }
+    // The trains of this file the scan looks at past its first test: stopping at both, from
+    // the start time on and before the seventh slot's train as the slots stand before it.
+    void count(const SearchState& state, const StationRows& rows) {
+        const TimetableGrid& cells = state.grid;
+        const int dep = rowOf(cells, rows.departureRow, state.departureCode);
+        const int arr = rowOf(cells, rows.arrivalRow, state.arrivalCode);
+        if (dep < 0 || arr < 0)
+            return;
+        const std::u16string from = startText(state.hour, state.minute);
+        const std::u16string_view last = state.resultSlots[kResultSlotCount - 1].departureKey;
+        const int columns = std::min(cells.filledColumns(dep), cells.filledColumns(arr));
+        for (int c = 1; c < columns; ++c) {
+            const std::u16string_view d = cells.text(dep, c);
+            trainsChecked += d != kNoStop && cells.text(arr, c) != kNoStop &&
+                             d.substr(0, from.size()) >= from && d < last;
+        }
+    }
+    static std::u16string startText(int hour, int minute) {
+        std::u16string text = {static_cast<char16_t>(u'0' + hour / 10),
+                               static_cast<char16_t>(u'0' + hour % 10)};
+        text += minute == 0 ? std::u16string(u"00") : std::u16string(1, u'0' + minute);
+        return text;
+    }
+};
+
 Setting slowestSetting(const DataSet& set) {
-    auto form = std::make_unique<BenchForm>();
-    form->timetableFolder = set.index->folder();
-    const auto lookUp = [&](const Setting& s) {
-        form->prepare(set.worst.departure, set.worst.arrival, s.trainClass, s.hour, s.minute);
-        const auto start = Clock::now();
-        runSearch(*form);
-        return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-    };
-    for (int k = 0; k < 20; ++k)
-        lookUp({});
     Setting slowest;
-    double slowestNs = -1;
+    std::pair<std::uint64_t, std::uint64_t> most{0, 0};
+    bool first = true;
     for (int trainClass = 0; trainClass < 5; ++trainClass) {
         for (int hour = 0; hour < 24; ++hour) {
             for (int minute = 0; minute < 6; ++minute) {
-                const Setting s{trainClass, hour, minute};
-                double fastest = lookUp(s);
-                for (int k = 1; k < 3; ++k)
-                    fastest = std::min(fastest, lookUp(s));
-                if (fastest > slowestNs) {
-                    slowestNs = fastest;
-                    slowest = s;
+                CountingForm form;
+                form.timetableFolder = set.index->folder();
+                form.prepare(set.worst.departure, set.worst.arrival, trainClass, hour, minute);
+                runSearch(form);
+                form.countListed(form);
+                const std::pair<std::uint64_t, std::uint64_t> work{form.trainsChecked,
+                                                                   form.trainsListed};
+                if (first || work > most) {
+                    most = work;
+                    slowest = {trainClass, hour, minute};
+                    first = false;
                 }
             }
         }
@@ -205,6 +292,7 @@ DataSet loadDataSet(const std::string& label, const std::filesystem::path& folde
                     const std::vector<std::u16string_view>& names) {
     DataSet set;
     set.label = label;
+    set.name = label == "sample" ? "bundled" : label;
     set.index = std::make_unique<DataSetIndex>(folder);
     set.worst = worstPair(*set.index, names);
     set.setting = slowestSetting(set);
@@ -226,45 +314,68 @@ void registerDataSetCases(const DataSet& set, const std::u16string_view typicalF
     for (const WorkedFile& file : set.worst.files)
         worstPaths.push_back(file.path.string());
 
-    // The floor and the worst-case look-up take turns, one query each, so that both see the
-    // same machine: their ratio does not drift with whatever else the machine is doing.
+    // The floors and the worst-case look-up take turns, one query each, so that all of them
+    // see the same machine: their ratios do not drift with whatever else the machine is doing.
+    // The old floor opens each file by its path and reads until read() gives 0; it is kept
+    // beside the tight one for the record.
     benchmark::RegisterBenchmark(("floor+lookup-worst" + suffix).c_str(), [worstPaths, suffix,
                                                                            &set](
                                                                               benchmark::State& s) {
         ReadBuffer buffer;
+        const TightFloor tight(set.index->folder(), set.worst.files);
         auto form = std::make_unique<BenchForm>();
         form->timetableFolder = set.index->folder();
+        std::vector<double>& pathFloor = gSamples["floor-path" + suffix];
         std::vector<double>& floor = gSamples["floor" + suffix];
         std::vector<double>& lookup = gSamples["lookup-worst" + suffix];
+        pathFloor.clear();
         floor.clear();
         lookup.clear();
         for (auto _ : s) {
             const auto start = Clock::now();
             benchmark::DoNotOptimize(readBytes(worstPaths, buffer));
-            const auto middle = Clock::now();
+            const auto first = Clock::now();
+            benchmark::DoNotOptimize(tight.read(buffer));
+            const auto second = Clock::now();
             form->prepare(set.worst.departure, set.worst.arrival, set.setting.trainClass,
                           set.setting.hour, set.setting.minute);
             runSearch(*form);
             const auto end = Clock::now();
-            floor.push_back(std::chrono::duration<double, std::nano>(middle - start).count());
-            lookup.push_back(std::chrono::duration<double, std::nano>(end - middle).count());
+            pathFloor.push_back(std::chrono::duration<double, std::nano>(first - start).count());
+            floor.push_back(std::chrono::duration<double, std::nano>(second - first).count());
+            lookup.push_back(std::chrono::duration<double, std::nano>(end - second).count());
             s.SetIterationTime(std::chrono::duration<double>(end - start).count());
         }
     })->UseManualTime();
 
-    // The same look-up on a form made for it, as a one-shot tavimo-cli makes one.
-    benchmark::RegisterBenchmark(("lookup-worst-new-form" + suffix).c_str(),
-                                 [suffix, &set](benchmark::State& s) {
-                                     timed(s, gSamples["lookup-worst-new-form" + suffix], [&] {
-                                         auto form = std::make_unique<BenchForm>();
-                                         form->timetableFolder = set.index->folder();
-                                         form->prepare(set.worst.departure, set.worst.arrival,
-                                                       set.setting.trainClass, set.setting.hour,
-                                                       set.setting.minute);
-                                         runSearch(*form);
-                                         benchmark::DoNotOptimize(form->trainFound);
-                                     });
-                                 })
+    // The same look-up on a form made for it, as a one-shot tavimo-cli makes one: a new grid,
+    // the folder listed anew. It takes turns with the tight floor as well.
+    benchmark::RegisterBenchmark(
+        ("floor+lookup-worst-new-form" + suffix).c_str(),
+        [suffix, &set](benchmark::State& s) {
+            ReadBuffer buffer;
+            const TightFloor tight(set.index->folder(), set.worst.files);
+            std::vector<double>& floor = gSamples["floor-new-form" + suffix];
+            std::vector<double>& lookup = gSamples["lookup-worst-new-form" + suffix];
+            floor.clear();
+            lookup.clear();
+            for (auto _ : s) {
+                const auto start = Clock::now();
+                benchmark::DoNotOptimize(tight.read(buffer));
+                const auto middle = Clock::now();
+                auto form = std::make_unique<BenchForm>();
+                form->timetableFolder = set.index->folder();
+                form->prepare(set.worst.departure, set.worst.arrival, set.setting.trainClass,
+                              set.setting.hour, set.setting.minute);
+                runSearch(*form);
+                benchmark::DoNotOptimize(form->trainFound);
+                form.reset();
+                const auto end = Clock::now();
+                floor.push_back(std::chrono::duration<double, std::nano>(middle - start).count());
+                lookup.push_back(std::chrono::duration<double, std::nano>(end - middle).count());
+                s.SetIterationTime(std::chrono::duration<double>(end - start).count());
+            }
+        })
         ->UseManualTime();
 
     if (!typicalFrom.empty()) {
@@ -366,11 +477,11 @@ std::string timeText(double ns) {
 void row(const std::string& label, const std::string& key, bool withQ99) {
     const auto found = gSamples.find(key);
     if (found == gSamples.end() || found->second.empty()) {
-        std::printf("  %-44s %12s\n", label.c_str(), "not run");
+        std::printf("  %-52s %12s\n", label.c_str(), "not run");
         return;
     }
     const std::vector<double>& s = found->second;
-    std::printf("  %-44s %12s", label.c_str(), timeText(quantile(s, 0.5)).c_str());
+    std::printf("  %-52s %12s", label.c_str(), timeText(quantile(s, 0.5)).c_str());
     if (withQ99)
         std::printf(" %12s", timeText(quantile(s, 0.99)).c_str());
     std::printf("   (%zu runs)\n", s.size());
@@ -381,20 +492,40 @@ double median(const std::string& key) {
     return found == gSamples.end() ? 0 : quantile(found->second, 0.5);
 }
 
-void ratioLine(const DataSet& set) {
-    const double floor = median("floor/" + set.label);
-    const double lookup = median("lookup-worst/" + set.label);
-    if (floor > 0 && lookup > 0)
-        std::printf("ratio worst-case look-up / floor: %.2f  (%s set)\n", lookup / floor,
-                    set.label.c_str());
+// One ratio on a line of its own: "ratio WHAT: VALUE (target <= T)", or "(for the record)"
+// where there is no target.
+void ratioLine(const std::string& what, double value, double target) {
+    if (!(value > 0))
+        return;
+    if (target > 0)
+        std::printf("ratio %s: %.2f (target <= %.1f)\n", what.c_str(), value, target);
+    else
+        std::printf("ratio %s: %.2f (for the record)\n", what.c_str(), value);
+}
+
+double ratioOf(const std::string& numerator, const std::string& denominator) {
+    const double n = median(numerator);
+    const double d = median(denominator);
+    return n > 0 && d > 0 ? n / d : 0;
+}
+
+void ratioLines(const DataSet& set) {
+    const std::string& l = set.label;
+    ratioLine("worst-case look-up / tight floor, " + set.name + " set",
+              ratioOf("lookup-worst/" + l, "floor/" + l), 1.4);
+    ratioLine("one-shot look-up / tight floor, " + set.name + " set",
+              ratioOf("lookup-worst-new-form/" + l, "floor-new-form/" + l), 2.0);
+    ratioLine(
+        "worst-case look-up / old floor (open by path, read to the end), " + set.name + " set",
+        ratioOf("lookup-worst/" + l, "floor-path/" + l), 0);
 }
 
 void describe(const DataSet& set) {
     std::printf("  %s set: %zu files in %s\n", set.label.c_str(), set.readable.size(),
                 set.index->folder().c_str());
     std::printf(
-        "    worst-case look-up: %s -> %s, class %s at %02d:%d0 (the slowest of every "
-        "class and start time), works %zu files, %ju bytes:",
+        "    worst-case look-up: %s -> %s, class %s at %02d:%d0 (of every class and start "
+        "time the one that checks the most trains), works %zu files, %ju bytes:",
         utf8(set.worst.departure).c_str(), utf8(set.worst.arrival).c_str(),
         utf8(kTrainClassTexts[static_cast<std::size_t>(set.setting.trainClass)]).c_str(),
         set.setting.hour, set.setting.minute, set.worst.files.size(), set.worst.totalBytes());
@@ -417,14 +548,19 @@ void describe(const DataSet& set) {
         paths.push_back(f.path.string());
     ReadBuffer buffer;
     const auto floorBytes = bytesReadBy([&] { readBytes(paths, buffer); });
-    if (!lookupBytes || !floorBytes) {
+    const TightFloor tight(set.index->folder(), set.worst.files);
+    const auto tightBytes = bytesReadBy([&] { tight.read(buffer); });
+    if (!lookupBytes || !floorBytes || !tightBytes) {
         std::printf("    warning: the bytes read cannot be counted here\n");
-    } else if (*lookupBytes != set.worst.totalBytes() || *floorBytes != *lookupBytes) {
-        std::printf("    warning: the look-up read %ju bytes, the floor %ju, the files hold %ju\n",
-                    static_cast<std::uintmax_t>(*lookupBytes),
-                    static_cast<std::uintmax_t>(*floorBytes), set.worst.totalBytes());
+    } else if (*lookupBytes != set.worst.totalBytes() || *floorBytes != *lookupBytes ||
+               *tightBytes != *lookupBytes) {
+        std::printf(
+            "    warning: the look-up read %ju bytes, the floors %ju and %ju, the files hold "
+            "%ju\n",
+            static_cast<std::uintmax_t>(*lookupBytes), static_cast<std::uintmax_t>(*tightBytes),
+            static_cast<std::uintmax_t>(*floorBytes), set.worst.totalBytes());
     } else {
-        std::printf("    look-up and floor each read the %ju bytes of these files\n",
+        std::printf("    look-up and both floors each read the %ju bytes of these files\n",
                     static_cast<std::uintmax_t>(*lookupBytes));
     }
 }
@@ -442,12 +578,14 @@ struct ProcessCase {
 
 // Through the harness, a small process of its own, so that this big one sets no floor under
 // the children's peak memory. Cases measured together take turns run by run.
-std::vector<ProcessRow> measure(const Options& options, const std::vector<ProcessCase>& cases) {
+std::vector<ProcessRow> measure(const Options& options, const std::vector<ProcessCase>& cases,
+                                int runs = 0) {
+    runs = runs > 0 ? runs : options.runs;
     std::vector<ProcessRow> rows;
     for (const ProcessCase& c : cases)
         rows.push_back({c.label, std::nullopt, {}});
     std::vector<std::string> command = {options.harness, "--machine", "--runs",
-                                        std::to_string(options.runs), "--"};
+                                        std::to_string(runs), "--"};
     for (std::size_t k = 0; k < cases.size(); ++k) {
         if (k > 0)
             command.push_back("--versus");
@@ -455,7 +593,7 @@ std::vector<ProcessRow> measure(const Options& options, const std::vector<Proces
     }
     std::string error;
     const std::optional<std::string> out =
-        captureOutput(command, 60.0 * options.runs * static_cast<double>(cases.size()), error);
+        captureOutput(command, 60.0 * runs * static_cast<double>(cases.size()), error);
     std::size_t at = 0;
     for (ProcessRow& r : rows) {
         const std::size_t end = out ? out->find('\n', at) : std::string::npos;
@@ -480,11 +618,11 @@ std::vector<ProcessRow> measure(const Options& options, const std::vector<Proces
 
 void processLine(const ProcessRow& r) {
     if (!r.summary) {
-        std::printf("  %-44s %12s   (%s)\n", r.label.c_str(), "not run", r.error.c_str());
+        std::printf("  %-52s %12s   (%s)\n", r.label.c_str(), "not run", r.error.c_str());
         return;
     }
     const ProcessSummary& s = *r.summary;
-    std::printf("  %-44s %12s %12s   peak RSS %.1f MiB  (%d runs", r.label.c_str(),
+    std::printf("  %-52s %12s %12s   peak RSS %.1f MiB  (%d runs", r.label.c_str(),
                 timeText(s.medianWallMs * 1e6).c_str(), timeText(s.q99WallMs * 1e6).c_str(),
                 static_cast<double>(s.medianPeakRssKb) / 1024.0, s.runs);
     if (s.failures > 0)
@@ -552,11 +690,38 @@ int run(int argc, char** argv) {
         benchmark::RunSpecifiedBenchmarks(&quiet);
     }
 
+    // tavimo-cli for one look-up against cat of the files that look-up reads, taking turns,
+    // for the typical pair and for the worst case (its pair, class and start time); at least
+    // 100 runs each, since a process's time moves more than a look-up's.
     std::vector<ProcessRow> processes;
+    std::vector<ProcessRow> cliVersusCat;
     if (options.processes) {
-        processes = measure(options, {{"tavimo-cli: one look-up as a process",
-                                       {options.cli, "lookup", "--from", "수원", "--to", "대전",
-                                        "--at", "08:00", "--data", options.sample.string()}}});
+        const auto cliCase = [&](const std::string& label, std::u16string_view from,
+                                 std::u16string_view to, const Setting& setting) {
+            char at[8];
+            std::snprintf(at, sizeof at, "%02d:%d0", setting.hour, setting.minute);
+            return ProcessCase{label,
+                               {options.cli, "lookup", "--from", utf8(from), "--to", utf8(to),
+                                "--class", std::to_string(setting.trainClass), "--at", at, "--data",
+                                options.sample.string()}};
+        };
+        const auto catCase = [&](const std::string& label, const std::vector<WorkedFile>& files) {
+            ProcessCase c{label, {options.cat}};
+            for (const WorkedFile& f : files)
+                c.argv.push_back(f.path.string());
+            return c;
+        };
+        const int cliRuns = std::max(100, options.runs);
+        const Setting typicalAt{0, 8, 0};
+        for (ProcessRow& r : measure(
+                 options,
+                 {cliCase("tavimo-cli lookup, typical pair (bundled)", u"수원", u"대전", typicalAt),
+                  catCase("cat of its files", sample.index->filesWorked(u"수원", u"대전")),
+                  cliCase("tavimo-cli lookup, worst pair (bundled)", sample.worst.departure,
+                          sample.worst.arrival, sample.setting),
+                  catCase("cat of its files", sample.worst.files)},
+                 cliRuns))
+            cliVersusCat.push_back(std::move(r));
         const ProcessCase window{"start-up: minimal Qt window", {options.window}};
         const ProcessCase app{"start-up: tavimo --self-test", {options.app, "--self-test"}};
         if (access(options.app.c_str(), X_OK) == 0) {
@@ -574,26 +739,36 @@ int run(int argc, char** argv) {
     std::printf("    typical look-up: 수원 -> 대전, works %zu files\n",
                 sample.index->filesWorked(u"수원", u"대전").size());
     std::printf("  station names: %zu, pairs: %zu\n\n", names.size(), names.size() * names.size());
-    std::printf("  %-44s %12s %12s\n", "case", "median", "q99");
+    std::printf("  %-52s %12s %12s\n", "case", "median", "q99");
     for (const DataSet* set : {&sample, &full}) {
         const std::string& l = set->label;
-        row("floor: read the worst case's files (" + l + ")", "floor/" + l, true);
-        row("worst-case look-up (" + l + ")", "lookup-worst/" + l, true);
-        row("worst-case look-up on a new form (" + l + ")", "lookup-worst-new-form/" + l, true);
+        row("old floor: open by path, read to the end (" + set->name + ")", "floor-path/" + l,
+            true);
+        row("tight floor: read the worst case's files (" + set->name + ")", "floor/" + l, true);
+        row("worst-case look-up (" + set->name + ")", "lookup-worst/" + l, true);
+        row("tight floor, beside the one-shot (" + set->name + ")", "floor-new-form/" + l, true);
+        row("one-shot look-up, a new form (" + set->name + ")", "lookup-worst-new-form/" + l, true);
         if (set == &sample)
-            row("typical look-up (" + l + ")", "lookup-typical/" + l, true);
-        row("reader: open and read one file (" + l + ")", "reader/" + l, true);
-        row("parser: one file's bytes in memory (" + l + ")", "parser/" + l, true);
+            row("typical look-up (" + set->name + ")", "lookup-typical/" + l, true);
+        row("reader: open and read one file (" + set->name + ")", "reader/" + l, true);
+        row("parser: one file's bytes in memory (" + set->name + ")", "parser/" + l, true);
     }
     row("findLines, one pair", "findLines/pair", true);
     row("resolveLines, every pair of names", "resolveLines/all-pairs", false);
-    for (const ProcessRow& p : processes) {
-        if (p.label.rfind("tavimo-cli", 0) == 0)
-            processLine(p);
-    }
+    for (const ProcessRow& p : cliVersusCat)
+        processLine(p);
     std::printf("\n");
-    ratioLine(sample);
-    ratioLine(full);
+    for (const DataSet* set : {&sample, &full})
+        ratioLines(*set);
+    const auto wallRatio = [&](std::size_t k) {
+        return k + 1 < cliVersusCat.size() && cliVersusCat[k].summary &&
+                       cliVersusCat[k + 1].summary && cliVersusCat[k + 1].summary->medianWallMs > 0
+                   ? cliVersusCat[k].summary->medianWallMs /
+                         cliVersusCat[k + 1].summary->medianWallMs
+                   : 0.0;
+    };
+    ratioLine("tavimo-cli lookup process / cat, typical pair", wallRatio(0), 2.0);
+    ratioLine("tavimo-cli lookup process / cat, worst pair", wallRatio(2), 2.0);
 
     std::printf("\n");
     for (const ProcessRow& p : processes) {
@@ -603,8 +778,8 @@ int run(int argc, char** argv) {
     const auto summary = [&](std::size_t k) {
         return k < processes.size() ? processes[k].summary : std::nullopt;
     };
-    const auto window = summary(1);
-    const auto app = summary(2);
+    const auto window = summary(0);
+    const auto app = summary(1);
     if (window && app && window->medianWallMs > 0 && window->medianPeakRssKb > 0) {
         std::printf("ratio start-up tavimo / minimal window: %.2f  (first paint)\n",
                     app->medianWallMs / window->medianWallMs);
