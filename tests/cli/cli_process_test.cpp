@@ -1,5 +1,5 @@
 // tavimo-cli as a process: what its exit status and standard error say when standard output
-// cannot be written.
+// cannot be written, and `import-gtfs`, which runs the import program beside it.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -7,8 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "tests/support/cli_run.h"
+#include "tests/support/temp_folder.h"
 
 extern char** environ;
 
@@ -21,7 +26,7 @@ struct Finished {
 };
 
 // Runs tavimo-cli with `args`, its standard output on `outPath`.
-Finished runCli(const std::vector<std::string>& args, const char* outPath) {
+Finished runCli(const std::vector<std::string>& args, const char* outPath = "/dev/null") {
     int errPipe[2];
     if (::pipe(errPipe) != 0)
         return {};
@@ -87,6 +92,56 @@ INSTANTIATE_TEST_SUITE_P(Cli, CliOutput, ::testing::ValuesIn(kCommands),
                          [](const ::testing::TestParamInfo<Command>& row) {
                              return std::string(row.param.name);
                          });
+
+// The files of a folder by name, with their bytes.
+std::vector<std::pair<std::string, std::string>> folderFiles(const std::filesystem::path& folder) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files.emplace_back(entry.path().filename().string(),
+                           testing::TempFolder::readFile(entry.path()));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The process runs the import in a program of its own; what it writes, says and exits with is
+// what the command gives in this process.
+TEST(CliImport, TheProcessImportsAsTheCommandDoes) {
+    const testing::TempFolder folder;
+    const std::string here = (folder.path() / "here").string();
+    const std::string there = (folder.path() / "there").string();
+    const std::string report = (folder.path() / "report.json").string();
+    const std::vector<std::vector<std::string>> cases = {
+        {"import-gtfs", TAVIMO_SAMPLE_GTFS, "--out", "OUT", "--report", report},
+        {"import-gtfs", TAVIMO_SAMPLE_GTFS, "--out", "OUT"},  // OUT is not empty now
+        {"import-gtfs", TAVIMO_SAMPLE_GTFS, "--out", "OUT", "--force", "--week-of", "2026-03-02"},
+        {"import-gtfs", (folder.path() / "no-such-feed").string(), "--out", "OUT"},
+        {"import-gtfs", "--out", "OUT"},
+        {"import-gtfs", TAVIMO_SAMPLE_GTFS, "--out", "OUT", "--fast"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        std::vector<std::string> inProcess = args, asProcess = args;
+        std::replace(inProcess.begin(), inProcess.end(), std::string("OUT"), here);
+        std::replace(asProcess.begin(), asProcess.end(), std::string("OUT"), there);
+        const testing::CliOutcome expected = testing::runCli(inProcess);
+        const std::string expectedReport =
+            std::filesystem::exists(report) ? testing::TempFolder::readFile(report) : "";
+        const Finished got = runCli(asProcess);
+        SCOPED_TRACE(args.back());
+        EXPECT_EQ(got.status, expected.status);
+        std::string err = got.err;
+        for (std::size_t at; (at = err.find(there)) != std::string::npos;)
+            err.replace(at, there.size(), here);
+        EXPECT_EQ(err, expected.err);
+        if (std::filesystem::exists(report)) {
+            EXPECT_EQ(testing::TempFolder::readFile(report), expectedReport);
+        }
+        EXPECT_EQ(std::filesystem::exists(there), std::filesystem::exists(here));
+        if (std::filesystem::exists(here)) {
+            EXPECT_EQ(folderFiles(there), folderFiles(here));
+        }
+    }
+    EXPECT_EQ(folderFiles(here).size(), 56u);
+}
 
 }  // namespace
 }  // namespace tavimo

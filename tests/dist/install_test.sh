@@ -13,7 +13,8 @@ manifest=$build/install_manifest.txt
 # Without help2man the build writes no man pages.
 man_pages=false
 [ -e "$build/dist/tavimo-cli.1.gz" ] && man_pages=true
-wanted=(bin/tavimo-cli lib/tavimo/tavimo-cli lib/tavimo/TimeData share/tavimo/TimeData/DownData_00.txt)
+wanted=(bin/tavimo-cli lib/tavimo/tavimo-cli lib/tavimo/tavimo-import-gtfs lib/tavimo/TimeData
+        share/tavimo/TimeData/DownData_00.txt)
 $man_pages && wanted+=(share/man/man1/tavimo-cli.1.gz)
 for installed in "${wanted[@]}"; do
     grep -qx "$prefix/$installed" "$manifest" || fail "$installed is not in install_manifest.txt"
@@ -27,6 +28,22 @@ ls "$prefix"/share/bash-completion/completions/tavimo-cli >/dev/null
 out=$(cd / && "$prefix/bin/tavimo-cli" lookup --from 수원 --to 대전 --at 08:00)
 grep -q '^=================================$' <<<"$out" || fail "no result list"
 [ "$(grep -c ' : ' <<<"$out")" -eq 8 ] || fail "not seven trains: $out"
+
+# import-gtfs runs the program installed beside tavimo-cli; only that one loads the zip library.
+feed=$(cd "$(dirname "$0")/../../data/sample-gtfs" && pwd)
+(cd / && "$prefix/bin/tavimo-cli" import-gtfs "$feed" --out "$prefix/imported" 2>/dev/null) ||
+    fail "import-gtfs through the installed link failed"
+[ -e "$prefix/imported/UpData_00.txt" ] || fail "import-gtfs wrote no set"
+status=0
+(cd / && "$prefix/bin/tavimo-cli" import-gtfs "$feed" 2>/dev/null) || status=$?
+[ "$status" -eq 2 ] || fail "import-gtfs without --out exits with $status, not 2"
+rm -rf "$prefix/imported"
+if command -v readelf >/dev/null; then
+    needed=$(readelf -d "$prefix/lib/tavimo/tavimo-cli" | grep NEEDED || true)
+    if grep -Eq 'libzip|libcsv|libcrypto' <<<"$needed"; then
+        fail "tavimo-cli loads a library only the import needs: $needed"
+    fi
+fi
 
 # The man page shows every option --help names.
 if $man_pages; then
