@@ -1,9 +1,10 @@
-// tavimo_import_bench: the GTFS import of a synthetic zipped feed with one million stop_times
-// rows, against the floor of merely inflating the feed's files with the same zip library and
-// doing nothing with the bytes. Each is run in a process of its own (this program started
-// again), so that its peak memory is its own. Prints one table.
+// tavimo_import_bench: the GTFS import of synthetic zipped feeds of 0.1, 1, 4 and 8 million
+// stop_times rows, against the floor of merely inflating the feed's files with the same zip
+// library on one thread and doing nothing with the bytes; and the import of the bundled
+// sample feed, written durably, as a whole. Each is run in a process of its own (this program
+// started again), so that its peak memory is its own. Prints one table, medians of the runs.
 //
-//   tavimo_import_bench [--runs N] [--rows N]
+//   tavimo_import_bench [--runs N] [--rows N] [--sample FOLDER]
 //
 // TAVIMO_BENCH_KEEP_FEED=PATH keeps a copy of the zipped feed, for profiling.
 
@@ -162,9 +163,67 @@ Run runChild(const std::vector<std::string>& args) {
     return {seconds, cpu, usage.ru_maxrss};
 }
 
-// The fastest run: on a busy machine the others mostly measure the other programs.
-double fastest(const std::vector<double>& values) {
-    return *std::min_element(values.begin(), values.end());
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+struct SizeFigures {
+    long rows;
+    double unpackedMb;
+    double floorWall, floorCpu, floorMb;
+    double importWall, importCpu, importMb;
+};
+
+// The floor and the import of one synthetic feed, taking turns run by run.
+SizeFigures measureSize(long rows, int runs, const std::filesystem::path& folder) {
+    const std::string zip = (folder / "feed.zip").string();
+    const std::string out = (folder / "TimeData").string();
+    std::uint64_t unpacked = 0;
+    {
+        const auto files = syntheticFeed(rows);
+        for (const auto& [name, bytes] : files)
+            unpacked += bytes.size();
+        if (!tavimo::testing::writeZip(zip, files)) {
+            std::fprintf(stderr, "cannot write %s\n", zip.c_str());
+            std::exit(1);
+        }
+    }
+    if (const char* keep = std::getenv("TAVIMO_BENCH_KEEP_FEED"))
+        std::filesystem::copy_file(zip, keep, std::filesystem::copy_options::overwrite_existing);
+    std::vector<double> floorTimes, importTimes, floorCpu, importCpu, floorKb, importKb;
+    for (int r = 0; r < runs; ++r) {
+        const std::string into = out + std::to_string(r);
+        const Run f = runChild({"--read-feed", zip});
+        const Run i = runChild({"--import", zip, into});
+        std::filesystem::remove_all(into);
+        floorTimes.push_back(f.seconds);
+        importTimes.push_back(i.seconds);
+        floorCpu.push_back(f.cpuSeconds);
+        importCpu.push_back(i.cpuSeconds);
+        floorKb.push_back(static_cast<double>(f.peakKb));
+        importKb.push_back(static_cast<double>(i.peakKb));
+    }
+    std::filesystem::remove(zip);
+    return {rows,
+            static_cast<double>(unpacked) / (1 << 20),
+            median(floorTimes),
+            median(floorCpu),
+            median(floorKb) / 1024,
+            median(importTimes),
+            median(importCpu),
+            median(importKb) / 1024};
+}
+
+std::string rowsText(long rows) {
+    char text[32];
+    if (rows % 1'000'000 == 0)
+        std::snprintf(text, sizeof text, "%ldM", rows / 1'000'000);
+    else if (rows >= 100'000 && rows % 100'000 == 0)
+        std::snprintf(text, sizeof text, "%.1fM", static_cast<double>(rows) / 1e6);
+    else
+        std::snprintf(text, sizeof text, "%ld", rows);
+    return text;
 }
 
 }  // namespace
@@ -178,56 +237,59 @@ int main(int argc, char** argv) {
         return importFeed(argv[2], argv[3]);
 
     int runs = 5;
-    long rows = 1'000'000;
+    std::vector<long> sizes = {100'000, 1'000'000, 4'000'000, 8'000'000};
+    std::string sample = TAVIMO_BENCH_SAMPLE_GTFS;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::string(argv[i]) == "--runs")
             runs = std::max(1, std::atoi(argv[i + 1]));
         else if (std::string(argv[i]) == "--rows")
-            rows = std::max(1L, std::atol(argv[i + 1]));
+            sizes = {std::max(1L, std::atol(argv[i + 1]))};
+        else if (std::string(argv[i]) == "--sample")
+            sample = argv[i + 1];
     }
     tavimo::testing::TempFolder folder;
-    const char* keep = std::getenv("TAVIMO_BENCH_KEEP_FEED");
-    const std::string zip = (folder.path() / "feed.zip").string();
-    const std::string out = (folder.path() / "TimeData").string();
-    std::uint64_t unpacked = 0;
-    {
-        const auto files = syntheticFeed(rows);
-        for (const auto& [name, bytes] : files)
-            unpacked += bytes.size();
-        if (!tavimo::testing::writeZip(zip, files)) {
-            std::fprintf(stderr, "cannot write %s\n", zip.c_str());
-            return 1;
-        }
-    }
-    if (keep != nullptr)
-        std::filesystem::copy_file(zip, keep, std::filesystem::copy_options::overwrite_existing);
-    std::vector<double> floorTimes, importTimes, floorCpu, importCpu;
-    long floorKb = 0, importKb = 0;
+
+    // The bundled sample feed as a whole import: read, map, and the set on disk when it
+    // returns.
+    std::vector<double> sampleTimes;
     for (int r = 0; r < runs; ++r) {
-        const std::string into = out + std::to_string(r);
-        const Run f = runChild({"--read-feed", zip});
-        const Run i = runChild({"--import", zip, into});
+        const std::string into = (folder.path() / ("Sample" + std::to_string(r))).string();
+        sampleTimes.push_back(runChild({"--import", sample, into}).seconds);
         std::filesystem::remove_all(into);
-        floorTimes.push_back(f.seconds);
-        importTimes.push_back(i.seconds);
-        floorCpu.push_back(f.cpuSeconds);
-        importCpu.push_back(i.cpuSeconds);
-        floorKb = std::max(floorKb, f.peakKb);
-        importKb = std::max(importKb, i.peakKb);
     }
-    const double unpackedMb = static_cast<double>(unpacked) / (1 << 20);
-    const double limitMb = unpackedMb + 64;
-    std::printf("GTFS import: %ld stop_times rows, %.1f MB unpacked, fastest of %d runs each\n",
-                rows, unpackedMb, runs);
-    std::printf("%-40s %10s %10s %12s\n", "", "wall", "cpu", "peak memory");
-    std::printf("%-40s %7.0f ms %7.0f ms %9.1f MB\n", "read feed (inflate, drop the bytes)",
-                fastest(floorTimes) * 1e3, fastest(floorCpu) * 1e3, floorKb / 1024.0);
-    std::printf("%-40s %7.0f ms %7.0f ms %9.1f MB\n", "import (read, map, write the set)",
-                fastest(importTimes) * 1e3, fastest(importCpu) * 1e3, importKb / 1024.0);
-    const double ratio = fastest(importTimes) / fastest(floorTimes);
-    std::printf("ratio import / read feed: %.2f (target <= 4: %s; cpu time %.2f)\n", ratio,
-                ratio <= 4 ? "met" : "NOT met", fastest(importCpu) / fastest(floorCpu));
-    std::printf("import peak memory: %.1f MB (limit unpacked + 64 MB = %.1f MB: %s)\n",
-                importKb / 1024.0, limitMb, importKb / 1024.0 <= limitMb ? "met" : "NOT met");
+
+    std::vector<SizeFigures> figures;
+    for (const long rows : sizes)
+        figures.push_back(measureSize(rows, runs, folder.path()));
+
+    std::printf(
+        "GTFS import: synthetic feeds, median of %d runs each; the floor inflates the "
+        "zip on one thread\n",
+        runs);
+    std::printf("%-12s %10s %22s %22s %22s\n", "", "unpacked", "floor wall / cpu / peak",
+                "import wall / cpu / peak", "limit (unpacked+64)");
+    for (const SizeFigures& f : figures) {
+        std::printf("%-12s %7.1f MB %6.0f %6.0f ms %5.1f MB %6.0f %6.0f ms %5.1f MB %16.1f MB\n",
+                    (rowsText(f.rows) + " rows").c_str(), f.unpackedMb, f.floorWall * 1e3,
+                    f.floorCpu * 1e3, f.floorMb, f.importWall * 1e3, f.importCpu * 1e3, f.importMb,
+                    f.unpackedMb + 64);
+    }
+    std::printf("bundled sample feed, import written durably: %.1f ms (target <= 30 ms)\n",
+                median(sampleTimes) * 1e3);
+    for (const SizeFigures& f : figures) {
+        const std::string rows = rowsText(f.rows) + " rows";
+        std::printf("ratio import cpu / one-thread floor, %s: %.2f (target <= 4.0)\n", rows.c_str(),
+                    f.importCpu / f.floorCpu);
+    }
+    for (const SizeFigures& f : figures) {
+        const std::string rows = rowsText(f.rows) + " rows";
+        std::printf("ratio import wall / one-thread floor, %s: %.2f (for the record)\n",
+                    rows.c_str(), f.importWall / f.floorWall);
+    }
+    for (const SizeFigures& f : figures) {
+        const std::string rows = rowsText(f.rows) + " rows";
+        std::printf("ratio import peak memory / (unpacked + 64 MB), %s: %.2f (target <= 1.0)\n",
+                    rows.c_str(), f.importMb / (f.unpackedMb + 64));
+    }
     return 0;
 }

@@ -67,19 +67,14 @@ bool writeFile(int dir, const TimetableSetBuilder::File& file, const std::filesy
     return true;
 }
 
-// Every file on disk before the folder is renamed into place. Syncing after all are written
-// lets the file system commit them together.
-bool syncFiles(int dir, const std::vector<TimetableSetBuilder::File>& files,
-               const std::filesystem::path& shown, std::string& error) {
-    for (const auto& file : files) {
-        const int fd = openat(dir, file.name.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || fsync(fd) != 0) {
-            error = reason(shown / file.name, errno);
-            if (fd >= 0)
-                close(fd);
-            return false;
-        }
-        close(fd);
+// Every file and the folder on disk before the folder is renamed into place: one sync of the
+// file system they are on commits them together, where a sync of each file and of the folder
+// made the file system commit once for each (58 commits for a set, most of a small import's
+// time). A write that failed on its way to the disk is reported by it.
+bool syncSet(int dir, const std::filesystem::path& shown, std::string& error) {
+    if (syncfs(dir) != 0) {
+        error = reason(shown, errno);
+        return false;
     }
     return true;
 }
@@ -169,13 +164,12 @@ bool writeTimetableSet(const std::filesystem::path& target,
             break;
         }
     }
-    ok = ok && syncFiles(dir, files, target, error);
+    ok = ok && syncSet(dir, target, error);
     close(dir);
     if (!ok) {
         removePending();
         return false;
     }
-    syncFolder(pending);
 
     if (full) {
         // One rename swaps the new set in and the old one out; then the old one goes.
