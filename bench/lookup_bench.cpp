@@ -716,10 +716,11 @@ int run(int argc, char** argv) {
         for (ProcessRow& r : measure(
                  options,
                  {cliCase("tavimo-cli lookup, typical pair (bundled)", u"수원", u"대전", typicalAt),
-                  catCase("cat of its files", sample.index->filesWorked(u"수원", u"대전")),
+                  catCase("cat of the typical pair's files",
+                          sample.index->filesWorked(u"수원", u"대전")),
                   cliCase("tavimo-cli lookup, worst pair (bundled)", sample.worst.departure,
                           sample.worst.arrival, sample.setting),
-                  catCase("cat of its files", sample.worst.files)},
+                  catCase("cat of the worst pair's files", sample.worst.files)},
                  cliRuns))
             cliVersusCat.push_back(std::move(r));
         const ProcessCase window{"start-up: minimal Qt window", {options.window}};
