@@ -60,6 +60,8 @@ bool writeFile(int dir, const TimetableSetBuilder::File& file, const std::filesy
         data += wrote;
         left -= static_cast<std::size_t>(wrote);
     }
+    // Its writing to the disk begins now, alongside the next files', for the sync to wait on.
+    sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     if (close(fd) != 0) {
         error = reason(shown / file.name, errno);
         return false;
@@ -67,12 +69,25 @@ bool writeFile(int dir, const TimetableSetBuilder::File& file, const std::filesy
     return true;
 }
 
-// Every file and the folder on disk before the folder is renamed into place: one sync of the
-// file system they are on commits them together, where a sync of each file and of the folder
-// made the file system commit once for each (58 commits for a set, most of a small import's
-// time). A write that failed on its way to the disk is reported by it.
-bool syncSet(int dir, const std::filesystem::path& shown, std::string& error) {
-    if (syncfs(dir) != 0) {
+// Every file and the folder on disk before the folder is renamed into place. The files' data
+// is on its way already, so on a journalling file system the first file's sync commits what
+// all of them need found again (blocks, sizes, names) and the others wait only for their own
+// data; a sync of each file straight after its write made it commit once for each, most of a
+// small import's time. Only the set's own files are waited for, not the rest of the file
+// system's writes.
+bool syncFiles(int dir, const std::vector<TimetableSetBuilder::File>& files,
+               const std::filesystem::path& shown, std::string& error) {
+    for (const auto& file : files) {
+        const int fd = openat(dir, file.name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || fdatasync(fd) != 0) {
+            error = reason(shown / file.name, errno);
+            if (fd >= 0)
+                close(fd);
+            return false;
+        }
+        close(fd);
+    }
+    if (fsync(dir) != 0) {
         error = reason(shown, errno);
         return false;
     }
@@ -164,7 +179,7 @@ bool writeTimetableSet(const std::filesystem::path& target,
             break;
         }
     }
-    ok = ok && syncSet(dir, target, error);
+    ok = ok && syncFiles(dir, files, target, error);
     close(dir);
     if (!ok) {
         removePending();
