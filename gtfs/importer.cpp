@@ -202,7 +202,7 @@ std::vector<int> matchStops(const Feed& feed, const ImportOptions& options) {
 
 ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
                         const Progress& progress) {
-    Feed feed = readFeed(source, progress);
+    const Feed feed = readFeed(source, progress);
     ImportResult result;
     ImportReport& report = result.report;
 
@@ -233,8 +233,6 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
     for (std::size_t t = 0; t < feed.trips.size(); ++t) {
         const Trip& trip = feed.trips[t];
         const std::size_t begin = at;
-        // The trips before this one are done with their stop times.
-        feed.stopTimes.releaseBefore(begin);
         while (at < times.size() && times[at].trip == static_cast<std::int32_t>(t))
             ++at;
         const std::size_t end = at;
@@ -349,7 +347,6 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
             report.notes.push_back({trip.id, std::move(note)});
     }
 
-    feed.stopTimes.releaseBefore(times.size());
     TimetableSetBuilder::Built built = builder.build();
     for (const auto& file : built.files) {
         if (file.trains > 0)
