@@ -89,10 +89,11 @@ TEST_F(ImportCommand, WritesTheSetAndTheReport) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Wrote 56 timetable files to " + out().string() + "\n");
     EXPECT_EQ(r.err,
-              "Read running days over 2026-01-05 to 2026-01-11.\n"
+              "Read running days over 2026-01-05 to 2026-01-11, the first Monday-to-Sunday "
+              "week with the most rail trips running (7 runs over its days).\n"
               "Stops: 2 matched (2 stations), 1 not matched\n"
               "  C 어딘가: 1 trip\n"
-              "Trips: 1 read, 1 written into 1 files, 0 left out, 0 not running then\n");
+              "Trips: 1 read: would write 1 into 1 files, 0 left out, 0 not running then\n");
     EXPECT_EQ(read(out() / "DownData_16.txt").substr(0, 24), "0000\t0002/\r\n0000\t0101/\r\n");
     EXPECT_NE(read(json).find("{\"stop_id\": \"C\", \"name\": \"어딘가\", \"trips\": 1}"),
               std::string::npos);
