@@ -95,7 +95,9 @@ class EncodingCheck {
 };
 
 // Runs of one row of frequencies.txt: a run a minute for more than a day is no timetable.
+// A feed's runs of frequencies.txt, which the import holds in memory together.
 constexpr int kMostRuns = 2000;
+constexpr std::int64_t kMostRunsInAll = 1000000;
 
 void requireFile(const FeedSource& source, const std::string& name) {
     if (!source.has(name))
@@ -393,6 +395,7 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
                              std::to_string(decimalSequenceLine) + "); read as a whole number");
     }
     if (source.has("frequencies.txt")) {
+        std::int64_t allRuns = 0;
         readTable(
             source, "frequencies.txt",
             {{"trip_id", true}, {"start_time", true}, {"end_time", true}, {"headway_secs", true}},
@@ -407,9 +410,16 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
                 if (!parseInt(row[3], headway) || headway <= 0)
                     row.fail(3, "headway_secs " + quoted(row[3]) + " is no positive number");
                 f.headway = headway;
-                if (f.end > f.start && (f.end - f.start) / f.headway >= kMostRuns) {
+                const std::int64_t runs =
+                    f.end > f.start ? (f.end - f.start + f.headway - 1) / f.headway : 0;
+                if (runs > kMostRuns) {
                     row.fail(3, "headway_secs " + quoted(row[3]) + " gives more than " +
                                     std::to_string(kMostRuns) + " runs");
+                }
+                allRuns += runs;
+                if (allRuns > kMostRunsInAll) {
+                    row.fail(0, "frequencies.txt gives more than " +
+                                    std::to_string(kMostRunsInAll) + " runs in all");
                 }
                 feed.frequencies.push_back(f);
             },

@@ -371,17 +371,39 @@ struct Candidate {
     std::vector<std::string> notes;
 };
 
-// Runs of one train number and class with the same stop times: one train.
-std::string sameTrainKey(const Candidate& c, const StopTime* rows, std::size_t n) {
-    std::string key = c.number + c.digit;
-    key.reserve(key.size() + n * 3 * sizeof(std::int32_t));
+// A run's stop times as written: the trip's own, moved by the run's shift.
+std::int32_t shifted(std::int32_t time, std::int32_t shift) {
+    return time == kNoTime ? kNoTime : time + shift;
+}
+
+// Runs of one train number and class with the same stop times are one train; the hash of what
+// they must share, and the test that they do.
+std::uint64_t sameTrainHash(const Candidate& c, const StopTime* rows, std::size_t n) {
+    std::uint64_t hash =
+        std::hash<std::string>()(c.number) * 31U + static_cast<unsigned char>(c.digit);
+    auto mix = [&](std::int32_t value) {
+        hash = (hash ^ static_cast<std::uint32_t>(value)) * 0x100000001B3ULL;
+    };
     for (std::size_t k = 0; k < n; ++k) {
-        const std::int32_t values[] = {
-            rows[k].stop, rows[k].arrival == kNoTime ? kNoTime : rows[k].arrival + c.run.shift,
-            rows[k].departure == kNoTime ? kNoTime : rows[k].departure + c.run.shift};
-        key.append(reinterpret_cast<const char*>(values), sizeof values);
+        mix(rows[k].stop);
+        mix(shifted(rows[k].arrival, c.run.shift));
+        mix(shifted(rows[k].departure, c.run.shift));
     }
-    return key;
+    return hash;
+}
+
+bool sameTrain(const Candidate& a, const StopTime* rowsA, std::size_t nA, const Candidate& b,
+               const StopTime* rowsB, std::size_t nB) {
+    if (a.number != b.number || a.digit != b.digit || nA != nB)
+        return false;
+    for (std::size_t k = 0; k < nA; ++k) {
+        if (rowsA[k].stop != rowsB[k].stop ||
+            shifted(rowsA[k].arrival, a.run.shift) != shifted(rowsB[k].arrival, b.run.shift) ||
+            shifted(rowsA[k].departure, a.run.shift) != shifted(rowsB[k].departure, b.run.shift)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The days to read, and why those: the days asked for, else the busiest week.
@@ -537,26 +559,35 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
 
     // Trips of one number and the same stop times on different services are one train, running
     // on the days of them all.
-    std::unordered_map<std::string, std::size_t> groupOf;
+    std::unordered_multimap<std::uint64_t, std::size_t> groupsByHash;
     std::vector<std::size_t> leader;
     std::vector<unsigned> groupDays;
     std::vector<int> groupSize;
+    auto rowsOf = [&](const Candidate& c) { return times + firstRow[c.run.trip]; };
+    auto sizeOf = [&](const Candidate& c) {
+        return firstRow[c.run.trip + 1] - firstRow[c.run.trip];
+    };
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         const Candidate& c = candidates[i];
-        const std::size_t t = c.run.trip;
-        const auto [where, fresh] = groupOf.emplace(
-            sameTrainKey(c, times + firstRow[t], firstRow[t + 1] - firstRow[t]), leader.size());
-        if (fresh) {
+        const std::uint64_t hash = sameTrainHash(c, rowsOf(c), sizeOf(c));
+        std::optional<std::size_t> group;
+        for (auto [at, end] = groupsByHash.equal_range(hash); at != end && !group; ++at) {
+            const Candidate& first = candidates[leader[at->second]];
+            if (sameTrain(c, rowsOf(c), sizeOf(c), first, rowsOf(first), sizeOf(first)))
+                group = at->second;
+        }
+        if (!group) {
+            groupsByHash.emplace(hash, leader.size());
             leader.push_back(i);
             groupDays.push_back(c.days);
             groupSize.push_back(1);
             continue;
         }
-        groupDays[where->second] |= c.days;
-        ++groupSize[where->second];
+        groupDays[*group] |= c.days;
+        ++groupSize[*group];
         ++report.tripsMerged;
         report.merged.push_back({c.run.id, "one train with trip " +
-                                               candidates[leader[where->second]].run.id +
+                                               candidates[leader[*group]].run.id +
                                                ": the same number and stop times"});
     }
 

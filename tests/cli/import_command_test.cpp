@@ -165,7 +165,8 @@ TEST_F(ImportCommand, NothingToWriteIsAnErrorAndNeverReplacesASet) {
     std::filesystem::create_directories(out());
     write(out() / "UpData_00.txt", "old");
     for (const std::vector<std::string>& extra :
-         {std::vector<std::string>{"--force"}, std::vector<std::string>{"--force", "--allow-empty"}}) {
+         {std::vector<std::string>{"--force"},
+          std::vector<std::string>{"--force", "--allow-empty"}}) {
         std::vector<std::string> args = {feed_.string(), "--out", out().string()};
         args.insert(args.end(), extra.begin(), extra.end());
         const Result r = run(args);

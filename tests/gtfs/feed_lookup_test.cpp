@@ -148,8 +148,9 @@ TEST(FeedLookUp, FrequenciesAreEveryRun) {
         "trip_id,arrival_time,departure_time,stop_id,stop_sequence\n"
         "f,00:00:00,00:00:00,SEO,1\nf,00:25:00,00:26:00,SUW,2\nf,01:05:00,01:05:00,CHA,3\n"
         "g,10:00:00,10:00:00,YDP,1\ng,10:50:00,10:50:00,DAJ,2\n";
-    const std::string frequencies = "trip_id,start_time,end_time,headway_secs,exact_times\n"
-                                    "f,06:00:00,07:00:00,1200,1\ng,09:00:00,10:30:00,2700,0\n";
+    const std::string frequencies =
+        "trip_id,start_time,end_time,headway_secs,exact_times\n"
+        "f,06:00:00,07:00:00,1200,1\ng,09:00:00,10:30:00,2700,0\n";
     std::vector<ModelTrain> model;
     for (const int start : {6 * 60, 6 * 60 + 20, 6 * 60 + 40})
         model.push_back({"1301", {{"서울", start}, {"수원", start + 26}, {"천안", start + 65}}});
@@ -177,7 +178,8 @@ TEST(FeedLookUp, BlankTimesAreInterpolated) {
         "q,10:20:00,10:20:00,DAJ,5,160\n";
     expectLookUpsAsModelled(
         {{"calendar.txt", calendar}, {"trips.txt", trips}, {"stop_times.txt", times}},
-        {{"1401", {{"서울", 6 * 60}, {"영등포", 6 * 60 + 20}, {"수원", 6 * 60 + 40}, {"천안", 7 * 60}}},
+        {{"1401",
+          {{"서울", 6 * 60}, {"영등포", 6 * 60 + 20}, {"수원", 6 * 60 + 40}, {"천안", 7 * 60}}},
          {"1403",
           {{"서울", 9 * 60},
            {"영등포", 9 * 60 + 4},

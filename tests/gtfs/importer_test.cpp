@@ -718,11 +718,11 @@ TEST_P(BadFeed, NamesTheFileLineAndColumn) {
     MemoryFeed feed = feedOf("a,K,D,101\n", "a,1,SEOUL,,06:00:00\na,2,GWM,06:10:00,\n");
     MemoryFeed bad;
     for (const char* name : {"stops.txt", "routes.txt", "calendar.txt", "calendar_dates.txt",
-                             "trips.txt", "stop_times.txt"}) {
+                             "trips.txt", "stop_times.txt", "frequencies.txt"}) {
         if (name == GetParam().file) {
             if (!GetParam().bytes.empty())
                 bad.add(name, GetParam().bytes);
-        } else {
+        } else if (feed.has(name)) {
             feed.read(name, [&](std::string_view bytes) { bad.add(name, std::string(bytes)); });
         }
     }
@@ -753,6 +753,19 @@ const BadFeedCase kBadFeeds[] = {
     {"MalformedQuote", "routes.txt", "route_id,route_type\nK,\"2\"x\n",
      "routes.txt:2:6: a quote inside a field that is not quoted, or a quoted field followed by "
      "more text"},
+    {"NoHeadway", "frequencies.txt",
+     "trip_id,start_time,end_time,headway_secs\na,06:00:00,07:00:00,0\n",
+     "frequencies.txt:2:4: headway_secs \"0\" is no positive number"},
+    {"TooManyRuns", "frequencies.txt",
+     "trip_id,start_time,end_time,headway_secs\na,00:00:00,48:00:00,60\n",
+     "frequencies.txt:2:4: headway_secs \"60\" gives more than 2000 runs"},
+    {"UnknownFrequencyTrip", "frequencies.txt",
+     "trip_id,start_time,end_time,headway_secs\nb,06:00:00,07:00:00,600\n",
+     "frequencies.txt:2:1: trip_id \"b\" is not in trips.txt"},
+    {"BadDistance", "stop_times.txt",
+     "trip_id,stop_sequence,stop_id,arrival_time,departure_time,shape_dist_traveled\n"
+     "a,1,SEOUL,,06:00:00,-1\n",
+     "stop_times.txt:2:6: shape_dist_traveled \"-1\" is no distance"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, BadFeed, ::testing::ValuesIn(kBadFeeds),
