@@ -365,6 +365,8 @@ std::vector<Run> runsOf(const Feed& feed, std::size_t trip, const std::vector<st
 // A run that runs on some day read, with what its train needs.
 struct Candidate {
     Run run;
+    const StopTime* rows;  // the trip's stop times
+    std::size_t rowCount;
     char digit;
     std::string number;
     unsigned days;  // weekday mask
@@ -377,33 +379,70 @@ std::int32_t shifted(std::int32_t time, std::int32_t shift) {
 }
 
 // Runs of one train number and class with the same stop times are one train; the hash of what
-// they must share, and the test that they do.
-std::uint64_t sameTrainHash(const Candidate& c, const StopTime* rows, std::size_t n) {
+// they share, and the test that they do.
+std::uint64_t sameTrainHash(const Candidate& c) {
     std::uint64_t hash =
         std::hash<std::string>()(c.number) * 31U + static_cast<unsigned char>(c.digit);
     auto mix = [&](std::int32_t value) {
         hash = (hash ^ static_cast<std::uint32_t>(value)) * 0x100000001B3ULL;
     };
-    for (std::size_t k = 0; k < n; ++k) {
-        mix(rows[k].stop);
-        mix(shifted(rows[k].arrival, c.run.shift));
-        mix(shifted(rows[k].departure, c.run.shift));
+    for (std::size_t k = 0; k < c.rowCount; ++k) {
+        mix(c.rows[k].stop);
+        mix(shifted(c.rows[k].arrival, c.run.shift));
+        mix(shifted(c.rows[k].departure, c.run.shift));
     }
     return hash;
 }
 
-bool sameTrain(const Candidate& a, const StopTime* rowsA, std::size_t nA, const Candidate& b,
-               const StopTime* rowsB, std::size_t nB) {
-    if (a.number != b.number || a.digit != b.digit || nA != nB)
+bool sameTrain(const Candidate& a, const Candidate& b) {
+    if (a.number != b.number || a.digit != b.digit || a.rowCount != b.rowCount)
         return false;
-    for (std::size_t k = 0; k < nA; ++k) {
-        if (rowsA[k].stop != rowsB[k].stop ||
-            shifted(rowsA[k].arrival, a.run.shift) != shifted(rowsB[k].arrival, b.run.shift) ||
-            shifted(rowsA[k].departure, a.run.shift) != shifted(rowsB[k].departure, b.run.shift)) {
+    for (std::size_t k = 0; k < a.rowCount; ++k) {
+        const StopTime& x = a.rows[k];
+        const StopTime& y = b.rows[k];
+        if (x.stop != y.stop ||
+            shifted(x.arrival, a.run.shift) != shifted(y.arrival, b.run.shift) ||
+            shifted(x.departure, a.run.shift) != shifted(y.departure, b.run.shift)) {
             return false;
         }
     }
     return true;
+}
+
+// One train: the first of its runs, the days of them all, and how many runs it is.
+struct SameTrain {
+    std::size_t first;
+    unsigned days;
+    int runs;
+};
+
+// Runs of one number with the same stop times on different services are one train, running on
+// the days of them all; the report lists each run merged into an earlier one.
+std::vector<SameTrain> mergeSameTrains(const std::vector<Candidate>& candidates,
+                                       ImportReport& report) {
+    std::vector<SameTrain> trains;
+    std::unordered_multimap<std::uint64_t, std::size_t> byHash;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const Candidate& c = candidates[i];
+        const std::uint64_t hash = sameTrainHash(c);
+        std::optional<std::size_t> found;
+        for (auto [at, end] = byHash.equal_range(hash); at != end && !found; ++at) {
+            if (sameTrain(c, candidates[trains[at->second].first]))
+                found = at->second;
+        }
+        if (!found) {
+            byHash.emplace(hash, trains.size());
+            trains.push_back({i, c.days, 1});
+            continue;
+        }
+        SameTrain& train = trains[*found];
+        train.days |= c.days;
+        ++train.runs;
+        ++report.tripsMerged;
+        report.merged.push_back({c.run.id, "one train with trip " + candidates[train.first].run.id +
+                                               ": the same number and stop times"});
+    }
+    return trains;
 }
 
 // The days to read, and why those: the days asked for, else the busiest week.
@@ -531,7 +570,7 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
             continue;
         }
 
-        Candidate c{{}, *digit, {}, days, {}};
+        Candidate c{{}, rows, n, *digit, {}, days, {}};
         if (isShortNumber(trip.shortName)) {
             c.number = padded(trip.shortName);
         } else {
@@ -557,47 +596,15 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
         }
     }
 
-    // Trips of one number and the same stop times on different services are one train, running
-    // on the days of them all.
-    std::unordered_multimap<std::uint64_t, std::size_t> groupsByHash;
-    std::vector<std::size_t> leader;
-    std::vector<unsigned> groupDays;
-    std::vector<int> groupSize;
-    auto rowsOf = [&](const Candidate& c) { return times + firstRow[c.run.trip]; };
-    auto sizeOf = [&](const Candidate& c) {
-        return firstRow[c.run.trip + 1] - firstRow[c.run.trip];
-    };
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        const Candidate& c = candidates[i];
-        const std::uint64_t hash = sameTrainHash(c, rowsOf(c), sizeOf(c));
-        std::optional<std::size_t> group;
-        for (auto [at, end] = groupsByHash.equal_range(hash); at != end && !group; ++at) {
-            const Candidate& first = candidates[leader[at->second]];
-            if (sameTrain(c, rowsOf(c), sizeOf(c), first, rowsOf(first), sizeOf(first)))
-                group = at->second;
-        }
-        if (!group) {
-            groupsByHash.emplace(hash, leader.size());
-            leader.push_back(i);
-            groupDays.push_back(c.days);
-            groupSize.push_back(1);
-            continue;
-        }
-        groupDays[*group] |= c.days;
-        ++groupSize[*group];
-        ++report.tripsMerged;
-        report.merged.push_back({c.run.id, "one train with trip " +
-                                               candidates[leader[*group]].run.id +
-                                               ": the same number and stop times"});
-    }
+    const std::vector<SameTrain> trains = mergeSameTrains(candidates, report);
 
     TimetableSetBuilder builder;
     std::vector<std::size_t> candidateOfTrain;
-    for (std::size_t g = 0; g < leader.size(); ++g) {
-        const Candidate& c = candidates[leader[g]];
-        const unsigned days = groupDays[g];
-        const std::string with = groupSize[g] > 1
-                                     ? "; one train with " + std::to_string(groupSize[g] - 1) +
+    for (const SameTrain& same : trains) {
+        const Candidate& c = candidates[same.first];
+        const unsigned days = same.days;
+        const std::string with = same.runs > 1
+                                     ? "; one train with " + std::to_string(same.runs - 1) +
                                            " more trips of the same number and stop times"
                                      : "";
         std::string runCode;
@@ -617,9 +624,8 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
             runCode = *letters + c.digit;
         }
 
-        const std::size_t t = c.run.trip;
-        const StopTime* rows = times + firstRow[t];
-        const std::size_t n = firstRow[t + 1] - firstRow[t];
+        const StopTime* rows = c.rows;
+        const std::size_t n = c.rowCount;
         cellTimes(rows, n, cells);
         Train train;
         train.id = c.run.id;
@@ -650,7 +656,7 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
                                          : "runs along no catalogue line in stop order");
             continue;
         }
-        candidateOfTrain.push_back(leader[g]);
+        candidateOfTrain.push_back(same.first);
         for (const std::string& note : c.notes)
             report.notes.push_back({c.run.id, note});
     }

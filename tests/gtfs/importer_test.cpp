@@ -102,7 +102,7 @@ MemoryFeed with(const MemoryFeed& feed, const std::string& name, std::string byt
         if (file == name || !feed.has(file))
             continue;
         std::string whole;
-        feed.read(file, [&](std::string_view bytes) { whole += bytes; });
+        feed.read(file, [&](std::string_view piece) { whole += piece; });
         out.add(file, whole);
     }
     out.add(name, std::move(bytes));
