@@ -94,8 +94,8 @@ class EncodingCheck {
     std::set<std::string> noted_;
 };
 
-// Runs of one row of frequencies.txt: a run a minute for more than a day is no timetable.
-// A feed's runs of frequencies.txt, which the import holds in memory together.
+// Runs of frequencies.txt, which the import holds in memory together: a run a minute for more
+// than a day in one row is no timetable, and a million in all is far beyond any feed's.
 constexpr int kMostRuns = 2000;
 constexpr std::int64_t kMostRunsInAll = 1000000;
 
