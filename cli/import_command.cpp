@@ -1,8 +1,10 @@
 #include "cli/import_command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -29,8 +31,10 @@ struct Options {
     std::optional<std::string> weekOf;
     std::optional<std::string> stations;
     std::optional<std::string> report;
+    std::optional<std::string> routeTypes;
     bool force = false;
     bool strict = false;
+    bool allowEmpty = false;
 };
 
 int parseDay(const std::string& option, const std::string& text) {
@@ -69,6 +73,10 @@ Options parseOptions(std::span<const std::string> args) {
             o.stations = value();
         } else if (name == "--report") {
             o.report = value();
+        } else if (name == "--route-types") {
+            o.routeTypes = value();
+        } else if (name == "--allow-empty") {
+            flag(o.allowEmpty);
         } else if (name == "--force") {
             flag(o.force);
         } else if (name == "--strict") {
@@ -97,6 +105,26 @@ std::string readWhole(const std::string& path) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+// The report file can be written: a file there, or a folder to make it in. Nothing is created.
+bool reportWritable(const std::string& path, std::string& error) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0) {
+        if (!S_ISREG(info.st_mode) || access(path.c_str(), W_OK) != 0) {
+            error = path + ": the report cannot be written there";
+            return false;
+        }
+        return true;
+    }
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty())
+        folder = ".";
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        error = path + ": the report cannot be written there";
+        return false;
+    }
+    return true;
 }
 
 // A line on the terminal that rewrites itself, once the import has taken a moment.
@@ -146,8 +174,29 @@ int runImportGtfs(std::span<const std::string> args, std::ostream& out, std::ost
             options.date = parseDay("--date", *o.date);
         if (o.weekOf)
             options.weekOf = parseDay("--week-of", *o.weekOf);
+        if (o.routeTypes) {
+            const auto types = gtfs::parseRouteTypes(*o.routeTypes);
+            if (!types) {
+                throw ImportUsageError{
+                    "--route-types needs numbers and ranges such as 2,100-117, "
+                    "not '" +
+                    *o.routeTypes + "'"};
+            }
+            options.railTypes = *types;
+        }
     } catch (const ImportUsageError& e) {
         err << "tavimo-cli: " << e.message << "\nTry 'tavimo-cli --help'.\n";
+        return 2;
+    }
+
+    // Everything that can be checked before the feed is read.
+    gtfs::WriteOptions write;
+    write.replace = o.force;
+    std::string error;
+    bool full = false;
+    if (!gtfs::checkSetTarget(*o.out, write, full, error) ||
+        (o.report && !reportWritable(*o.report, error))) {
+        err << "tavimo-cli: " << error << '\n';
         return 2;
     }
 
@@ -161,6 +210,9 @@ int runImportGtfs(std::span<const std::string> args, std::ostream& out, std::ost
                                   [&](const std::string& file, std::uint64_t done,
                                       std::uint64_t total) { line.show(file, done, total); });
     } catch (const gtfs::FeedError& e) {
+        err << "tavimo-cli: " << e.what() << '\n';
+        return 2;
+    } catch (const gtfs::OutsideCalendar& e) {
         err << "tavimo-cli: " << e.what() << '\n';
         return 2;
     }
@@ -180,11 +232,22 @@ int runImportGtfs(std::span<const std::string> args, std::ostream& out, std::ost
             << " trips left out; --strict writes nothing then\n";
         return 1;
     }
+    // An empty set would answer every look-up with no train: never by accident, and never in
+    // place of a set that is there.
+    if (result.report.tripsWritten == 0) {
+        if (!o.allowEmpty) {
+            err << "tavimo-cli: no train to write: " << result.report.emptyReason
+                << "; nothing written (--allow-empty writes the empty set)\n";
+            return 1;
+        }
+        if (full) {
+            err << "tavimo-cli: no train to write: " << result.report.emptyReason << "; " << *o.out
+                << " holds files and is not replaced by an empty set\n";
+            return 1;
+        }
+    }
 
     gtfs::removeUnfinishedSetOnSignals();
-    gtfs::WriteOptions write;
-    write.replace = o.force;
-    std::string error;
     if (!gtfs::writeTimetableSet(*o.out, result.files, write, error)) {
         err << "tavimo-cli: " << error << '\n';
         return 2;

@@ -60,6 +60,7 @@ struct CsvTable::State {
     std::vector<std::string_view> rowFields;  // the fields of the row being taken
     std::vector<std::string_view> views;
     std::uint64_t rowCount = 0;
+    std::uint64_t extraFieldLine = 0;
     std::exception_ptr failure;
 
     void onField(const char* data, std::size_t size) {
@@ -121,7 +122,11 @@ struct CsvTable::State {
             views.resize(columns.size());
             return;
         }
-        if (count > headerFields) {
+        // Some writers end every row with a comma: one empty field too many is harmless.
+        if (count == headerFields + 1 && rowFields[headerFields].empty()) {
+            if (extraFieldLine == 0)
+                extraFieldLine = rowLine;
+        } else if (count > headerFields) {
             throw FeedError(file, rowLine, headerFields + 1,
                             "a row with " + std::to_string(count) + " fields under a header of " +
                                 std::to_string(headerFields));
@@ -288,6 +293,10 @@ void CsvTable::finish() {
 
 std::uint64_t CsvTable::rows() const {
     return state_->rowCount;
+}
+
+std::uint64_t CsvTable::extraFieldLine() const {
+    return state_->extraFieldLine;
 }
 
 }  // namespace tavimo::gtfs

@@ -62,6 +62,9 @@ class CsvTable {
     void finish();
 
     std::uint64_t rows() const;
+    // The first line of a row that ends with one empty field more than the header has (such
+    // rows are read as if it were not there), or 0.
+    std::uint64_t extraFieldLine() const;
 
     struct State;  // reached from the parser's C callbacks
 

@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <set>
 
 #include "gtfs/csv_table.h"
 
 namespace tavimo::gtfs {
 namespace {
 
-// Reads one table of the feed through `columns`, row by row.
+// Reads one table of the feed through `columns`, row by row; a row with one empty field too
+// many is noted in `notes`.
 void readTable(const FeedSource& source, const std::string& name, std::vector<Column> columns,
-               const CsvTable::RowHandler& handler, const Progress& progress) {
+               const CsvTable::RowHandler& handler, const Progress& progress,
+               std::vector<std::string>& notes) {
     CsvTable table(name, std::move(columns), handler);
     const std::uint64_t total = source.size(name);
     std::uint64_t done = 0;
@@ -21,7 +25,79 @@ void readTable(const FeedSource& source, const std::string& name, std::vector<Co
             progress(name, done, total);
     });
     table.finish();
+    if (table.extraFieldLine() > 0) {
+        notes.push_back(name +
+                        ": rows end with one empty field more than the header names (first "
+                        "on line " +
+                        std::to_string(table.extraFieldLine()) + "); it is ignored");
+    }
 }
+
+// True when the bytes are UTF-8 text (no overlong forms, no surrogates).
+bool isUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// Notes the first row of a file whose text is not UTF-8: a feed written in another encoding
+// matches no station name, and this is the hint why.
+class EncodingCheck {
+  public:
+    explicit EncodingCheck(std::vector<std::string>& notes) : notes_(notes) {}
+    void check(const std::string& file, const Row& row,
+               std::initializer_list<std::size_t> columns) {
+        if (noted_.count(file) > 0)
+            return;
+        for (const std::size_t c : columns) {
+            if (!isUtf8(row[c])) {
+                noted_.insert(file);
+                notes_.push_back(file + " is not UTF-8 text (first on line " +
+                                 std::to_string(row.line()) +
+                                 "), so its names match nothing; convert it, e.g. from CP949");
+                return;
+            }
+        }
+    }
+
+  private:
+    std::vector<std::string>& notes_;
+    std::set<std::string> noted_;
+};
+
+// Runs of frequencies.txt, which the import holds in memory together: a run a minute for more
+// than a day in one row is no timetable, and a million in all is far beyond any feed's.
+constexpr int kMostRuns = 2000;
+constexpr std::int64_t kMostRunsInAll = 1000000;
 
 void requireFile(const FeedSource& source, const std::string& name) {
     if (!source.has(name))
@@ -40,6 +116,18 @@ bool parseInt(std::string_view text, int& value) {
     }
     value = v;
     return true;
+}
+
+// A whole number that may be written as a decimal with zeros after the point ("1.000000000").
+// `decimal` tells which it was.
+bool parseWholeNumber(std::string_view text, int& value, bool& decimal) {
+    const std::size_t point = text.find('.');
+    decimal = point != std::string_view::npos;
+    if (!decimal)
+        return parseInt(text, value);
+    const std::string_view fraction = text.substr(point + 1);
+    return std::all_of(fraction.begin(), fraction.end(), [](char c) { return c == '0'; }) &&
+           parseInt(text.substr(0, point), value);
 }
 
 std::string quoted(std::string_view text) {
@@ -147,13 +235,15 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
                         "missing from the feed, and so is calendar_dates.txt");
 
     Feed feed;
+    EncodingCheck encoding(feed.notes);
     readTable(
         source, "stops.txt", {{"stop_id", true}, {"stop_name", true}, {"parent_station"}},
         [&](const Row& row) {
+            encoding.check("stops.txt", row, {0, 1, 2});
             add(feed.stopIndex, row[0], row, 0, static_cast<int>(feed.stops.size()), "stop_id");
             feed.stops.push_back({std::string(row[0]), std::string(row[1]), std::string(row[2])});
         },
-        progress);
+        progress, feed.notes);
 
     readTable(
         source, "routes.txt",
@@ -164,6 +254,7 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
          {"route_desc"}},
         [&](const Row& row) {
             Route route;
+            encoding.check("routes.txt", row, {2, 3, 4});
             if (!parseInt(row[1], route.type))
                 row.fail(1, "route_type " + quoted(row[1]) + " is not a number");
             add(feed.routeIndex, row[0], row, 0, static_cast<int>(feed.routes.size()), "route_id");
@@ -173,7 +264,7 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
             route.desc = row[4];
             feed.routes.push_back(std::move(route));
         },
-        progress);
+        progress, feed.notes);
 
     auto service = [&](std::string_view id, const Row& row) {
         if (id.empty())
@@ -213,7 +304,7 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
                 if (!parseDate(row[9], s.end))
                     row.fail(9, "end_date " + quoted(row[9]) + " is no date YYYYMMDD");
             },
-            progress);
+            progress, feed.notes);
     }
     if (source.has("calendar_dates.txt")) {
         readTable(
@@ -228,7 +319,7 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
                     row.fail(2, "exception_type " + quoted(row[2]) + " is neither 1 nor 2");
                 s.exceptions.emplace_back(day, row[2][0] - '0');
             },
-            progress);
+            progress, feed.notes);
     }
 
     readTable(
@@ -236,6 +327,7 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
         {{"trip_id", true}, {"route_id", true}, {"service_id", true}, {"trip_short_name"}},
         [&](const Row& row) {
             Trip trip;
+            encoding.check("trips.txt", row, {3});
             trip.route = lookUp(feed.routeIndex, row[1], row, 1, "route_id", "routes.txt");
             trip.service =
                 lookUp(feed.serviceIndex, row[2], row, 2, "service_id", "the calendar files");
@@ -244,12 +336,13 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
             trip.shortName = row[3];
             feed.trips.push_back(std::move(trip));
         },
-        progress);
+        progress, feed.notes);
 
     // The largest table: the trip of the row before is tried first, since feeds write a trip's
     // stop times together.
     std::string lastTrip;
     int lastTripIndex = -1;
+    std::uint64_t decimalSequenceLine = 0;
     // A row of stop_times.txt takes 30 bytes or more; room for them saves copying on the way,
     // and room never used costs no memory.
     feed.stopTimes.reserve(static_cast<std::size_t>(source.size("stop_times.txt") / 24));
@@ -259,7 +352,8 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
          {"arrival_time", true},
          {"departure_time", true},
          {"stop_id", true},
-         {"stop_sequence", true}},
+         {"stop_sequence", true},
+         {"shape_dist_traveled"}},
         [&](const Row& row) {
             StopTime st{};
             if (lastTripIndex < 0 || row[0] != lastTrip) {
@@ -269,9 +363,22 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
             st.trip = lastTripIndex;
             st.stop = lookUp(feed.stopIndex, row[3], row, 3, "stop_id", "stops.txt");
             int sequence = 0;
-            if (!parseInt(row[4], sequence) || sequence < 0)
-                row.fail(4, "stop_sequence " + quoted(row[4]) + " is not a number");
+            bool decimal = false;
+            if (!parseWholeNumber(row[4], sequence, decimal))
+                row.fail(4, "stop_sequence " + quoted(row[4]) + " is not a whole number");
+            if (decimal && decimalSequenceLine == 0)
+                decimalSequenceLine = row.line();
             st.sequence = sequence;
+            st.distance = kNoDistance;
+            if (!row[5].empty()) {
+                char* end = nullptr;
+                const std::string text(row[5]);
+                const float distance = std::strtof(text.c_str(), &end);
+                if (end != text.c_str() + text.size() || !(distance >= 0) || distance > 1e12F) {
+                    row.fail(5, "shape_dist_traveled " + quoted(row[5]) + " is no distance");
+                }
+                st.distance = distance;
+            }
             for (std::size_t c : {std::size_t{1}, std::size_t{2}}) {
                 std::int32_t& time = c == 1 ? st.arrival : st.departure;
                 time = kNoTime;
@@ -282,7 +389,42 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
             }
             feed.stopTimes.push_back(st);
         },
-        progress);
+        progress, feed.notes);
+    if (decimalSequenceLine > 0) {
+        feed.notes.push_back("stop_times.txt: stop_sequence written as a decimal (first on line " +
+                             std::to_string(decimalSequenceLine) + "); read as a whole number");
+    }
+    if (source.has("frequencies.txt")) {
+        std::int64_t allRuns = 0;
+        readTable(
+            source, "frequencies.txt",
+            {{"trip_id", true}, {"start_time", true}, {"end_time", true}, {"headway_secs", true}},
+            [&](const Row& row) {
+                Frequency f{};
+                f.trip = lookUp(feed.tripIndex, row[0], row, 0, "trip_id", "trips.txt");
+                if (!parseTime(row[1], f.start))
+                    row.fail(1, "start_time " + quoted(row[1]) + " is no time HH:MM:SS");
+                if (!parseTime(row[2], f.end))
+                    row.fail(2, "end_time " + quoted(row[2]) + " is no time HH:MM:SS");
+                int headway = 0;
+                if (!parseInt(row[3], headway) || headway <= 0)
+                    row.fail(3, "headway_secs " + quoted(row[3]) + " is no positive number");
+                f.headway = headway;
+                const std::int64_t runs =
+                    f.end > f.start ? (f.end - f.start + f.headway - 1) / f.headway : 0;
+                if (runs > kMostRuns) {
+                    row.fail(3, "headway_secs " + quoted(row[3]) + " gives more than " +
+                                    std::to_string(kMostRuns) + " runs");
+                }
+                allRuns += runs;
+                if (allRuns > kMostRunsInAll) {
+                    row.fail(0, "frequencies.txt gives more than " +
+                                    std::to_string(kMostRunsInAll) + " runs in all");
+                }
+                feed.frequencies.push_back(f);
+            },
+            progress, feed.notes);
+    }
     const auto byTrip = [](const StopTime& a, const StopTime& b) {
         return a.trip != b.trip ? a.trip < b.trip : a.sequence < b.sequence;
     };

@@ -53,12 +53,23 @@ struct Trip {
     std::string shortName;
 };
 
+inline constexpr float kNoDistance = -1;
+
 struct StopTime {
     std::int32_t trip;
     std::int32_t sequence;
     std::int32_t stop;
     std::int32_t arrival;  // seconds after the service day's midnight, or kNoTime
     std::int32_t departure;
+    float distance;  // shape_dist_traveled, or kNoDistance
+};
+
+// A trip of frequencies.txt run from `start`, every `headway` seconds, while before `end`.
+struct Frequency {
+    std::int32_t trip;
+    std::int32_t start;
+    std::int32_t end;
+    std::int32_t headway;
 };
 
 struct Feed {
@@ -70,15 +81,18 @@ struct Feed {
     IdMap serviceIndex;
     std::vector<Trip> trips;
     IdMap tripIndex;
-    std::vector<StopTime> stopTimes;  // sorted by trip, then stop_sequence
+    std::vector<StopTime> stopTimes;     // sorted by trip, then stop_sequence
+    std::vector<Frequency> frequencies;  // in the order of the file
+    // What was read leniently or looks wrong in a whole file, once per file and kind.
+    std::vector<std::string> notes;
 };
 
 // Called with the file being read and how many of its bytes are done.
 using Progress =
     std::function<void(const std::string& file, std::uint64_t done, std::uint64_t total)>;
 
-// Reads stops, routes, trips, calendar, calendar_dates and stop_times. Throws FeedError for a
-// missing file or column and for a malformed row.
+// Reads stops, routes, trips, calendar, calendar_dates, stop_times and frequencies. Throws
+// FeedError for a missing file or column and for a malformed row.
 Feed readFeed(const FeedSource& source, const Progress& progress = {});
 
 // YYYYMMDD as days since 1970-01-01; false when it is no date.

@@ -1,8 +1,12 @@
 #include "gtfs/importer.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "common/text.h"
 #include "gtfs/csv_table.h"
@@ -24,9 +28,8 @@ bool runsOn(const Service& s, int day) {
     return runs;
 }
 
-// The first Monday-to-Sunday week that the calendar covers whole.
-std::optional<int> firstWholeWeek(const Feed& feed) {
-    int low = 0, high = 0;
+// The first and last day that any service runs or could run; false when there is none.
+bool calendarRange(const Feed& feed, int& low, int& high) {
     bool any = false;
     auto widen = [&](int a, int b) {
         low = any ? std::min(low, a) : a;
@@ -41,31 +44,107 @@ std::optional<int> firstWholeWeek(const Feed& feed) {
                 widen(day, day);
         }
     }
-    if (!any)
-        return std::nullopt;
-    high = std::min(high, low + kLongestCalendar);
-    std::vector<bool> covered(static_cast<std::size_t>(high - low + 1));
-    for (const Service& s : feed.services) {
-        if (s.hasCalendar) {
-            for (int d = std::max(s.start, low); d <= std::min(s.end, high); ++d)
-                covered[static_cast<std::size_t>(d - low)] = true;
-        }
-        for (const auto& [day, type] : s.exceptions) {
-            if (type == 1 && day <= high)
-                covered[static_cast<std::size_t>(day - low)] = true;
-        }
-    }
-    int run = 0;
-    for (int d = low; d <= high; ++d) {
-        run = covered[static_cast<std::size_t>(d - low)] ? run + 1 : 0;
-        if (run >= 7 && weekday(d) == 6)
-            return d - 6;
-    }
-    return std::nullopt;
+    return any;
 }
 
-bool isRail(int routeType) {
-    return routeType == 2 || (routeType >= 100 && routeType <= 117);
+// True when some service may run on a day of [first, last].
+bool anyServiceWithin(const Feed& feed, int first, int last) {
+    for (const Service& s : feed.services) {
+        if (s.hasCalendar && s.start <= last && s.end >= first)
+            return true;
+        for (const auto& [day, type] : s.exceptions) {
+            if (type == 1 && day >= first && day <= last)
+                return true;
+        }
+    }
+    return false;
+}
+
+struct Week {
+    int first;
+    long long runs;  // trips summed over the seven days
+};
+
+// The first Monday-to-Sunday week in which the services, weekday flags and dates together,
+// run the most trips; `tripsOf` holds each service's trips. Weekday flags are counted through
+// one difference array per weekday, dates one by one (the last line of a date holds).
+std::optional<Week> busiestWeek(const Feed& feed, const std::vector<int>& tripsOf) {
+    int low = 0, high = 0;
+    if (!calendarRange(feed, low, high))
+        return std::nullopt;
+    low -= weekday(low);  // the Monday of the first week
+    high = std::min(high, low + kLongestCalendar);
+    const auto size = static_cast<std::size_t>(high - low + 2);
+    std::vector<long long> perDay(size);
+    std::array<std::vector<long long>, 7> starts;
+    for (auto& s : starts)
+        s.assign(size, 0);
+    for (std::size_t i = 0; i < feed.services.size(); ++i) {
+        const Service& s = feed.services[i];
+        const int trips = tripsOf[i];
+        if (trips == 0)
+            continue;
+        if (s.hasCalendar && s.start <= s.end && s.start <= high && s.end >= low) {
+            const auto a = static_cast<std::size_t>(std::max(s.start, low) - low);
+            const auto b = static_cast<std::size_t>(std::min(s.end, high) - low + 1);
+            for (int d = 0; d < 7; ++d) {
+                if ((s.weekdays >> d & 1U) != 0) {
+                    starts[static_cast<std::size_t>(d)][a] += trips;
+                    starts[static_cast<std::size_t>(d)][b] -= trips;
+                }
+            }
+        }
+        std::vector<std::pair<int, int>> dates = s.exceptions;
+        std::stable_sort(dates.begin(), dates.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (std::size_t k = 0; k < dates.size(); ++k) {
+            const int day = dates[k].first;
+            if ((k + 1 < dates.size() && dates[k + 1].first == day) || day < low || day > high)
+                continue;
+            const bool byCalendar = s.hasCalendar && day >= s.start && day <= s.end &&
+                                    (s.weekdays >> weekday(day) & 1U) != 0;
+            const bool runs = dates[k].second == 1;
+            if (runs != byCalendar)
+                perDay[static_cast<std::size_t>(day - low)] += runs ? trips : -trips;
+        }
+    }
+    std::array<long long, 7> running{};
+    std::optional<Week> best;
+    long long week = 0;
+    for (int d = low; d <= high; ++d) {
+        const auto i = static_cast<std::size_t>(d - low);
+        for (std::size_t w = 0; w < 7; ++w)
+            running[w] += starts[w][i];
+        week += perDay[i] + running[static_cast<std::size_t>(weekday(d))];
+        if (weekday(d) == 6) {
+            if (!best || week > best->runs)
+                best = Week{d - 6, week};
+            week = 0;
+        }
+    }
+    if (!best)
+        best = Week{low, week};
+    return best;
+}
+
+bool isRail(int routeType, const std::vector<std::pair<int, int>>& railTypes) {
+    if (railTypes.empty())
+        return routeType == 2 || (routeType >= 100 && routeType <= 117);
+    return std::any_of(railTypes.begin(), railTypes.end(), [&](const auto& range) {
+        return routeType >= range.first && routeType <= range.second;
+    });
+}
+
+std::string railTypesText(const std::vector<std::pair<int, int>>& railTypes) {
+    if (railTypes.empty())
+        return "2, 100-117";
+    std::string text;
+    for (const auto& [from, to] : railTypes) {
+        text += (text.empty() ? "" : ", ") + std::to_string(from);
+        if (to != from)
+            text += "-" + std::to_string(to);
+    }
+    return text;
 }
 
 bool containsAsciiNoCase(std::string_view text, std::string_view word) {
@@ -85,12 +164,16 @@ bool containsAsciiNoCase(std::string_view text, std::string_view word) {
     return false;
 }
 
-// The RunCode's last digit: 0 무궁화, 1 새마을, 2 KTX, 3 통일호.
+// The RunCode's last digit: 0 무궁화, 1 새마을, 2 KTX, 3 통일호. SRT runs the high-speed
+// service; ITX-마음 and ITX-청춘 run the 새마을 service.
 std::optional<char> classDigit(std::string_view text) {
-    if (containsAsciiNoCase(text, "KTX"))
+    if (containsAsciiNoCase(text, "KTX") || containsAsciiNoCase(text, "SRT"))
         return '2';
-    if (text.find("새마을") != std::string_view::npos)
+    if (text.find("새마을") != std::string_view::npos ||
+        (containsAsciiNoCase(text, "ITX") && (text.find("마음") != std::string_view::npos ||
+                                              text.find("청춘") != std::string_view::npos))) {
         return '1';
+    }
     if (text.find("무궁화") != std::string_view::npos ||
         text.find("누리로") != std::string_view::npos)
         return '0';
@@ -170,32 +253,230 @@ std::string clock(std::int32_t seconds) {
     return text;
 }
 
-// The catalogue station of every stop: by hand first (the stop, or its parent station), then
-// by the name of its parent station or its own.
-std::vector<int> matchStops(const Feed& feed, const ImportOptions& options) {
+// Each stop's catalogue station (kNoStation, or kLeftOutStation by the stations file), and the
+// stop that decided it for the report: the stop itself, or its parent station when the match
+// went by the parent.
+struct StopMatch {
+    std::vector<int> station;
+    std::vector<std::size_t> by;
+};
+
+// By hand first (the stop, or its parent station), then by the name of its parent station or
+// its own.
+StopMatch matchStops(const Feed& feed, const ImportOptions& options) {
     std::map<std::string, int, std::less<>> byHand;
     for (const StationOverride& o : options.stations)
         byHand[o.stopId] = o.station;
-    std::vector<int> station(feed.stops.size(), kNoStation);
+    StopMatch match{std::vector<int>(feed.stops.size(), kNoStation),
+                    std::vector<std::size_t>(feed.stops.size())};
     for (std::size_t i = 0; i < feed.stops.size(); ++i) {
         const Stop& stop = feed.stops[i];
-        const Stop* parent = nullptr;
+        std::size_t by = i;
         if (!stop.parent.empty()) {
             const auto found = feed.stopIndex.find(stop.parent);
             if (found != feed.stopIndex.end())
-                parent = &feed.stops[static_cast<std::size_t>(found->second)];
+                by = static_cast<std::size_t>(found->second);
         }
         if (const auto own = byHand.find(stop.id); own != byHand.end()) {
-            station[i] = own->second;
-        } else if (const auto up = parent ? byHand.find(parent->id) : byHand.end();
-                   up != byHand.end()) {
-            station[i] = up->second;
+            match.station[i] = own->second;
+            by = i;
+        } else if (const auto up = byHand.find(feed.stops[by].id); up != byHand.end()) {
+            match.station[i] = up->second;
         } else {
-            station[i] =
-                stationByName(normaliseStopName(fromUtf8(parent ? parent->name : stop.name)));
+            match.station[i] = stationByName(normaliseStopName(fromUtf8(feed.stops[by].name)));
+        }
+        match.by[i] = by;
+    }
+    return match;
+}
+
+// The time of each stop of a trip for its cell: the departure (the arrival where there is none,
+// and at the last stop). A stop without either time gets one interpolated between the timed
+// stops around it, by shape_dist_traveled where every stop of the trip has it, else by its
+// place in the sequence, rounded down. Returns how many stops were interpolated, or -1 when the
+// first or last stop has no time.
+int cellTimes(const StopTime* rows, std::size_t n, std::vector<std::int32_t>& cells) {
+    cells.assign(n, kNoTime);
+    auto timed = [&](std::size_t k) {
+        return rows[k].arrival != kNoTime || rows[k].departure != kNoTime;
+    };
+    if (n == 0)
+        return 0;
+    if (!timed(0) || !timed(n - 1))
+        return -1;
+    auto arrival = [&](std::size_t k) {
+        return rows[k].arrival != kNoTime ? rows[k].arrival : rows[k].departure;
+    };
+    auto departure = [&](std::size_t k) {
+        return rows[k].departure != kNoTime ? rows[k].departure : rows[k].arrival;
+    };
+    bool byDistance = true;
+    for (std::size_t k = 0; k < n && byDistance; ++k) {
+        byDistance =
+            rows[k].distance != kNoDistance && (k == 0 || rows[k].distance >= rows[k - 1].distance);
+    }
+    int interpolated = 0;
+    std::size_t before = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!timed(k))
+            continue;
+        const std::int64_t from = departure(before);
+        const std::int64_t span = std::max<std::int64_t>(0, arrival(k) - from);
+        const double length = rows[k].distance - rows[before].distance;
+        for (std::size_t m = before + 1; m < k; ++m) {
+            std::int64_t offset = span * static_cast<std::int64_t>(m - before) /
+                                  static_cast<std::int64_t>(k - before);
+            if (byDistance && length > 0) {
+                const double share = (rows[m].distance - rows[before].distance) / length;
+                offset = static_cast<std::int64_t>(static_cast<double>(span) * share + 1e-6);
+            }
+            cells[m] = static_cast<std::int32_t>(from + offset);
+            ++interpolated;
+        }
+        cells[k] = k + 1 == n ? arrival(k) : departure(k);
+        before = k;
+    }
+    return interpolated;
+}
+
+// One run of a trip: the trip itself, or one run of it from frequencies.txt.
+struct Run {
+    std::size_t trip;
+    std::int32_t shift;  // seconds added to the trip's own times
+    std::string id;      // for the report: the trip_id, and a run's first departure
+};
+
+// The runs of a trip whose first stop departs at `start` (kNoTime when it has no time): every
+// run of its rows of frequencies.txt, else the trip itself.
+std::vector<Run> runsOf(const Feed& feed, std::size_t trip, const std::vector<std::size_t>& rows,
+                        std::int32_t start) {
+    const std::string& id = feed.trips[trip].id;
+    if (rows.empty())
+        return {{trip, 0, id}};
+    std::vector<Run> runs;
+    for (const std::size_t r : rows) {
+        const Frequency& f = feed.frequencies[r];
+        for (std::int32_t at = f.start; at < f.end; at += f.headway)
+            runs.push_back({trip, start == kNoTime ? 0 : at - start, id + " " + clock(at)});
+    }
+    return runs;
+}
+
+// A run that runs on some day read, with what its train needs.
+struct Candidate {
+    Run run;
+    const StopTime* rows;  // the trip's stop times
+    std::size_t rowCount;
+    char digit;
+    std::string number;
+    unsigned days;  // weekday mask
+    std::vector<std::string> notes;
+};
+
+// A run's stop times as written: the trip's own, moved by the run's shift.
+std::int32_t shifted(std::int32_t time, std::int32_t shift) {
+    return time == kNoTime ? kNoTime : time + shift;
+}
+
+// Runs of one train number and class with the same stop times are one train; the hash of what
+// they share, and the test that they do.
+std::uint64_t sameTrainHash(const Candidate& c) {
+    std::uint64_t hash =
+        std::hash<std::string>()(c.number) * 31U + static_cast<unsigned char>(c.digit);
+    auto mix = [&](std::int32_t value) {
+        hash = (hash ^ static_cast<std::uint32_t>(value)) * 0x100000001B3ULL;
+    };
+    for (std::size_t k = 0; k < c.rowCount; ++k) {
+        mix(c.rows[k].stop);
+        mix(shifted(c.rows[k].arrival, c.run.shift));
+        mix(shifted(c.rows[k].departure, c.run.shift));
+    }
+    return hash;
+}
+
+bool sameTrain(const Candidate& a, const Candidate& b) {
+    if (a.number != b.number || a.digit != b.digit || a.rowCount != b.rowCount)
+        return false;
+    for (std::size_t k = 0; k < a.rowCount; ++k) {
+        const StopTime& x = a.rows[k];
+        const StopTime& y = b.rows[k];
+        if (x.stop != y.stop ||
+            shifted(x.arrival, a.run.shift) != shifted(y.arrival, b.run.shift) ||
+            shifted(x.departure, a.run.shift) != shifted(y.departure, b.run.shift)) {
+            return false;
         }
     }
-    return station;
+    return true;
+}
+
+// One train: the first of its runs, the days of them all, and how many runs it is.
+struct SameTrain {
+    std::size_t first;
+    unsigned days;
+    int runs;
+};
+
+// Runs of one number with the same stop times on different services are one train, running on
+// the days of them all; the report lists each run merged into an earlier one.
+std::vector<SameTrain> mergeSameTrains(const std::vector<Candidate>& candidates,
+                                       ImportReport& report) {
+    std::vector<SameTrain> trains;
+    std::unordered_multimap<std::uint64_t, std::size_t> byHash;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const Candidate& c = candidates[i];
+        const std::uint64_t hash = sameTrainHash(c);
+        std::optional<std::size_t> found;
+        for (auto [at, end] = byHash.equal_range(hash); at != end && !found; ++at) {
+            if (sameTrain(c, candidates[trains[at->second].first]))
+                found = at->second;
+        }
+        if (!found) {
+            byHash.emplace(hash, trains.size());
+            trains.push_back({i, c.days, 1});
+            continue;
+        }
+        SameTrain& train = trains[*found];
+        train.days |= c.days;
+        ++train.runs;
+        ++report.tripsMerged;
+        report.merged.push_back({c.run.id, "one train with trip " + candidates[train.first].run.id +
+                                               ": the same number and stop times"});
+    }
+    return trains;
+}
+
+// The days to read, and why those: the days asked for, else the busiest week.
+void chooseDays(const Feed& feed, const ImportOptions& options, ImportReport& report) {
+    if (options.date || options.weekOf) {
+        report.firstDay = options.date ? *options.date : *options.weekOf;
+        report.days = options.date ? 1 : 7;
+        report.why = options.date ? "the day given by --date" : "the week given by --week-of";
+        if (!anyServiceWithin(feed, report.firstDay, report.firstDay + report.days - 1)) {
+            int low = 0, high = 0;
+            const std::string asked =
+                (options.date ? "--date " : "--week-of ") + dateText(report.firstDay);
+            if (!calendarRange(feed, low, high))
+                throw OutsideCalendar(asked + ": the feed's calendar has no day at all");
+            throw OutsideCalendar(asked + " is outside the feed's calendar, which runs from " +
+                                  dateText(low) + " to " + dateText(high));
+        }
+        return;
+    }
+    std::vector<int> tripsOf(feed.services.size());
+    for (const Trip& trip : feed.trips) {
+        if (isRail(feed.routes[static_cast<std::size_t>(trip.route)].type, options.railTypes))
+            ++tripsOf[static_cast<std::size_t>(trip.service)];
+    }
+    const std::optional<Week> week = busiestWeek(feed, tripsOf);
+    if (!week) {
+        throw FeedError("calendar.txt", 0, 0,
+                        "the calendar has no day on which a service runs; choose the days with "
+                        "--week-of or --date");
+    }
+    report.firstDay = week->first;
+    report.days = 7;
+    report.why = "the first Monday-to-Sunday week with the most rail trips running (" +
+                 std::to_string(week->runs) + " runs over its days)";
 }
 
 }  // namespace
@@ -205,52 +486,74 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
     const Feed feed = readFeed(source, progress);
     ImportResult result;
     ImportReport& report = result.report;
+    report.feedNotes = feed.notes;
+    chooseDays(feed, options, report);
 
-    if (options.date) {
-        report.firstDay = *options.date;
-        report.days = 1;
-    } else {
-        const std::optional<int> week = options.weekOf ? options.weekOf : firstWholeWeek(feed);
-        if (!week) {
-            throw FeedError("calendar.txt", 0, 0,
-                            "the calendar covers no whole week from Monday to Sunday; choose "
-                            "the days with --week-of or --date");
-        }
-        report.firstDay = *week;
-        report.days = 7;
-    }
+    // Where each trip's stop times begin, and its rows of frequencies.txt.
+    std::vector<std::size_t> firstRow(feed.trips.size() + 1);
+    for (const StopTime& st : feed.stopTimes)
+        ++firstRow[static_cast<std::size_t>(st.trip) + 1];
+    for (std::size_t t = 0; t < feed.trips.size(); ++t)
+        firstRow[t + 1] += firstRow[t];
+    std::vector<std::vector<std::size_t>> frequencyRows(
+        feed.frequencies.empty() ? 0 : feed.trips.size());
+    for (std::size_t f = 0; f < feed.frequencies.size(); ++f)
+        frequencyRows[static_cast<std::size_t>(feed.frequencies[f].trip)].push_back(f);
+    const std::vector<std::size_t> noFrequencies;
 
-    const std::vector<int> stopStation = matchStops(feed, options);
-    std::vector<int> stopTrips(feed.stops.size());  // rail trips calling at each stop
+    const StopMatch match = matchStops(feed, options);
+    std::vector<int> stopTrips(feed.stops.size());  // rail trips calling, by deciding stop
     std::vector<int> lastTripAt(feed.stops.size(), -1);
+    bool anyRail = false;
+    int runningRail = 0;
 
-    TimetableSetBuilder builder;
-    std::vector<std::size_t> tripOfTrain;
-
-    report.tripsRead = static_cast<int>(feed.trips.size());
-    std::size_t at = 0;
-    const auto& times = feed.stopTimes;
+    auto leaveOut = [&](const std::string& id, std::string reason) {
+        report.leftOut.push_back({id, std::move(reason)});
+    };
+    std::vector<Candidate> candidates;
+    std::vector<std::int32_t> cells;
+    const StopTime* const times = feed.stopTimes.data();
     for (std::size_t t = 0; t < feed.trips.size(); ++t) {
         const Trip& trip = feed.trips[t];
-        const std::size_t begin = at;
-        while (at < times.size() && times[at].trip == static_cast<std::int32_t>(t))
-            ++at;
-        const std::size_t end = at;
-        const Route& route = feed.routes[static_cast<std::size_t>(trip.route)];
-        auto leaveOut = [&](std::string reason) {
-            report.leftOut.push_back({trip.id, std::move(reason)});
+        const StopTime* rows = times + firstRow[t];
+        const std::size_t n = firstRow[t + 1] - firstRow[t];
+        const int interpolated = cellTimes(rows, n, cells);
+        const std::vector<Run> runs =
+            runsOf(feed, t, frequencyRows.empty() ? noFrequencies : frequencyRows[t],
+                   interpolated < 0 || n == 0 ? kNoTime : cells[0]);
+        report.tripsRead += static_cast<int>(runs.size());
+        if (!frequencyRows.empty() && !frequencyRows[t].empty())
+            report.frequencyRuns += static_cast<int>(runs.size());
+        auto leaveAllOut = [&](const std::string& reason) {
+            for (const Run& run : runs)
+                leaveOut(run.id, reason);
         };
-        if (!isRail(route.type)) {
-            leaveOut("not a rail route (route_type " + std::to_string(route.type) + ")");
+
+        const Route& route = feed.routes[static_cast<std::size_t>(trip.route)];
+        if (!isRail(route.type, options.railTypes)) {
+            leaveAllOut("not a rail route (route_type " + std::to_string(route.type) + ")");
             continue;
         }
-        for (std::size_t k = begin; k < end; ++k) {
-            const auto stop = static_cast<std::size_t>(times[k].stop);
-            if (lastTripAt[stop] != static_cast<int>(t)) {
-                lastTripAt[stop] = static_cast<int>(t);
-                ++stopTrips[stop];
+        anyRail = true;
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t by = match.by[static_cast<std::size_t>(rows[k].stop)];
+            if (lastTripAt[by] != static_cast<int>(t)) {
+                lastTripAt[by] = static_cast<int>(t);
+                ++stopTrips[by];
             }
         }
+
+        const Service& service = feed.services[static_cast<std::size_t>(trip.service)];
+        unsigned days = 0;
+        for (int d = 0; d < report.days; ++d) {
+            if (runsOn(service, report.firstDay + d))
+                days |= 1U << weekday(report.firstDay + d);
+        }
+        if (days == 0) {
+            report.tripsNotRunning += static_cast<int>(runs.size());
+            continue;
+        }
+        runningRail += static_cast<int>(runs.size());
 
         std::optional<char> digit;
         for (const std::string* text :
@@ -259,44 +562,17 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
                 digit = classDigit(*text);
         }
         if (!digit) {
-            leaveOut("the train class cannot be told from the route and trip names");
+            leaveAllOut("the train class cannot be told from the route and trip names");
+            continue;
+        }
+        if (interpolated < 0) {
+            leaveAllOut("no time at its first or last stop, so its times cannot be told");
             continue;
         }
 
-        const Service& service = feed.services[static_cast<std::size_t>(trip.service)];
-        unsigned mask = 0;
-        for (int d = 0; d < report.days; ++d) {
-            if (runsOn(service, report.firstDay + d))
-                mask |= 1U << weekday(report.firstDay + d);
-        }
-        if (mask == 0) {
-            ++report.tripsNotRunning;
-            continue;
-        }
-        std::string runCode;
-        if (options.date) {
-            runCode = std::string("000") + *digit;
-        } else {
-            const std::optional<std::string> letters = dayLetters(mask);
-            if (!letters) {
-                leaveOut("runs " + dayList(mask) + ", days no RunCode can say");
-                continue;
-            }
-            if (*digit == '3' && *letters != "000") {
-                leaveOut("통일호 runs only daily in the timetable files; this one runs " +
-                         dayList(mask));
-                continue;
-            }
-            runCode = *letters + *digit;
-        }
-
-        Train train;
-        train.calls.reserve(end - begin);
-        train.id = trip.id;
-        train.runCode = runCode;
-        std::vector<std::string> notes;
+        Candidate c{{}, rows, n, *digit, {}, days, {}};
         if (isShortNumber(trip.shortName)) {
-            train.number = padded(trip.shortName);
+            c.number = padded(trip.shortName);
         } else {
             std::optional<std::string> number = lastDigits(trip.shortName);
             std::string from = "trip_short_name";
@@ -304,47 +580,85 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
                 number = lastDigits(trip.id);
                 from = "trip_id";
             }
-            train.number = number.value_or("0000");
-            notes.push_back("trip_short_name \"" + trip.shortName +
-                            "\" is not one to four digits; train number " + train.number +
-                            (number ? " from its " + from : " written"));
+            c.number = number.value_or("0000");
+            c.notes.push_back("trip_short_name \"" + trip.shortName +
+                              "\" is not one to four digits; train number " + c.number +
+                              (number ? " from its " + from : " written"));
         }
-        std::string late;
-        for (std::size_t k = begin; k < end; ++k) {
-            const StopTime& st = times[k];
-            const int station = stopStation[static_cast<std::size_t>(st.stop)];
-            if (station == kNoStation)
-                continue;
-            const bool last = k + 1 == end;
-            std::int32_t seconds = last ? st.arrival : st.departure;
-            if (seconds == kNoTime)
-                seconds = last ? st.departure : st.arrival;
-            const Stop& stop = feed.stops[static_cast<std::size_t>(st.stop)];
-            if (seconds == kNoTime) {
-                notes.push_back("no time at stop " + stop.id + " (" + stop.name +
-                                "); written as not stopping there");
+        if (interpolated > 0) {
+            c.notes.push_back("no time at " + std::to_string(interpolated) +
+                              (interpolated == 1 ? " stop" : " stops") +
+                              "; interpolated between the timed stops around");
+        }
+        for (const Run& run : runs) {
+            c.run = run;
+            candidates.push_back(c);
+        }
+    }
+
+    const std::vector<SameTrain> trains = mergeSameTrains(candidates, report);
+
+    TimetableSetBuilder builder;
+    std::vector<std::size_t> candidateOfTrain;
+    for (const SameTrain& same : trains) {
+        const Candidate& c = candidates[same.first];
+        const unsigned days = same.days;
+        const std::string with = same.runs > 1
+                                     ? "; one train with " + std::to_string(same.runs - 1) +
+                                           " more trips of the same number and stop times"
+                                     : "";
+        std::string runCode;
+        if (options.date) {
+            runCode = std::string("000") + c.digit;
+        } else {
+            const std::optional<std::string> letters = dayLetters(days);
+            if (!letters) {
+                leaveOut(c.run.id, "runs " + dayList(days) + ", days no RunCode can say" + with);
                 continue;
             }
+            if (c.digit == '3' && *letters != "000") {
+                leaveOut(c.run.id, "통일호 runs only daily in the timetable files; this one runs " +
+                                       dayList(days) + with);
+                continue;
+            }
+            runCode = *letters + c.digit;
+        }
+
+        const StopTime* rows = c.rows;
+        const std::size_t n = c.rowCount;
+        cellTimes(rows, n, cells);
+        Train train;
+        train.id = c.run.id;
+        train.runCode = runCode;
+        train.number = c.number;
+        train.calls.reserve(n);
+        std::string late;
+        for (std::size_t k = 0; k < n; ++k) {
+            const int station = match.station[static_cast<std::size_t>(rows[k].stop)];
+            if (station < 0)
+                continue;
+            const std::int32_t seconds = cells[k] + c.run.shift;
             const int minutes = seconds / 60;
             if (minutes > kLatestMinute) {
-                late = clock(seconds) + " at stop " + stop.id;
+                late = clock(seconds) + " at stop " +
+                       feed.stops[static_cast<std::size_t>(rows[k].stop)].id;
                 break;
             }
             train.calls.push_back({station, minutes});
         }
         if (!late.empty()) {
-            leaveOut("a time later than 33:59 (" + late + "), which no cell can hold");
+            leaveOut(c.run.id, "a time later than 33:59 (" + late + "), which no cell can hold");
             continue;
         }
         const std::size_t calls = train.calls.size();
         if (builder.add(std::move(train)).empty()) {
-            leaveOut(calls < 2 ? "calls at fewer than two catalogue stations"
-                               : "runs along no catalogue line in stop order");
+            leaveOut(c.run.id, calls < 2 ? "calls at fewer than two catalogue stations"
+                                         : "runs along no catalogue line in stop order");
             continue;
         }
-        tripOfTrain.push_back(t);
-        for (std::string& note : notes)
-            report.notes.push_back({trip.id, std::move(note)});
+        candidateOfTrain.push_back(same.first);
+        for (const std::string& note : c.notes)
+            report.notes.push_back({c.run.id, note});
     }
 
     TimetableSetBuilder::Built built = builder.build();
@@ -354,42 +668,74 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
         if (file.offered >= kNearLimit)
             report.nearLimit.push_back({file.name, file.trains, file.offered});
     }
-    std::vector<int> filesDropped(tripOfTrain.size());
+    // A train is written when at least one of its files kept it; it is left out, once, when
+    // none did.
+    std::vector<std::string> filesDropped(candidateOfTrain.size());
+    std::vector<std::size_t> droppedOrder;
+    std::vector<int> dropCount(candidateOfTrain.size());
     for (const auto& d : built.dropped) {
-        ++filesDropped[d.train];
-        report.leftOut.push_back({builder.train(d.train).id,
-                                  "over the limit of " + std::to_string(kTrainsPerFile) +
-                                      " trains in " + d.file + "; the earlier ones are written"});
+        if (dropCount[d.train]++ == 0)
+            droppedOrder.push_back(d.train);
+        filesDropped[d.train] += (filesDropped[d.train].empty() ? "" : ", ") + d.file;
+    }
+    for (const std::size_t i : droppedOrder) {
+        const std::string limit =
+            "over the limit of " + std::to_string(kTrainsPerFile) + " trains in " + filesDropped[i];
+        if (dropCount[i] < builder.placements(i)) {
+            report.notes.push_back({builder.train(i).id, limit + "; written in its other files"});
+        } else {
+            report.leftOut.push_back(
+                {builder.train(i).id, limit + "; the earlier ones are written"});
+        }
     }
     for (const auto& s : built.shared) {
+        // The runs of one trip of frequencies.txt all carry its number.
+        if (candidates[candidateOfTrain[s.first]].run.trip ==
+            candidates[candidateOfTrain[s.second]].run.trip) {
+            continue;
+        }
         report.notes.push_back(
             {builder.train(s.second).id, "shares train number " + s.number + " with trip " +
                                              builder.train(s.first).id + " in " + s.file});
     }
-    // A train is written when at least one of its files kept it.
-    for (std::size_t i = 0; i < tripOfTrain.size(); ++i) {
-        if (filesDropped[i] < builder.placements(i))
+    for (std::size_t i = 0; i < candidateOfTrain.size(); ++i) {
+        if (dropCount[i] < builder.placements(i))
             ++report.tripsWritten;
     }
 
+    std::set<int> stations;
     for (std::size_t i = 0; i < feed.stops.size(); ++i) {
         if (stopTrips[i] == 0)
             continue;
-        if (stopStation[i] == kNoStation) {
+        const int station = match.station[i];
+        if (station == kNoStation) {
             report.unmatched.push_back({feed.stops[i].id, feed.stops[i].name, stopTrips[i]});
+        } else if (station == kLeftOutStation) {
+            ++report.stopsLeftOut;
         } else {
             ++report.stopsMatched;
+            stations.insert(station);
         }
-    }
-    std::set<int> stations;
-    for (std::size_t i = 0; i < feed.stops.size(); ++i) {
-        if (stopTrips[i] > 0 && stopStation[i] != kNoStation)
-            stations.insert(stopStation[i]);
     }
     report.stationsMatched = static_cast<int>(stations.size());
     std::stable_sort(
         report.unmatched.begin(), report.unmatched.end(),
         [](const UnmatchedStop& a, const UnmatchedStop& b) { return a.trips > b.trips; });
+
+    if (report.tripsWritten == 0) {
+        if (!anyRail) {
+            report.emptyReason = "the feed has no trip on a rail route (route_type " +
+                                 railTypesText(options.railTypes) + "; --route-types names others)";
+        } else if (report.stationsMatched == 0) {
+            report.emptyReason =
+                "no stop of its rail trips matches a catalogue station (--stations "
+                "maps them by hand)";
+        } else if (runningRail == 0) {
+            report.emptyReason = "no rail trip runs on the days read";
+        } else {
+            report.emptyReason = "every trip that runs on the days read was left out";
+        }
+    }
     result.files = std::move(built.files);
     return result;
 }
@@ -399,7 +745,14 @@ std::vector<StationOverride> readStationsFile(const std::string& name, std::stri
     CsvTable table(name, {{"stop_id", true}, {"station", true}}, [&](const Row& row) {
         if (row[0].empty())
             row.fail(0, "empty stop_id");
-        const int station = stationByNameOrCode(fromUtf8(row[1]));
+        if (row[1] == "-") {
+            overrides.push_back({std::string(row[0]), kLeftOutStation});
+            return;
+        }
+        const std::u16string text = fromUtf8(row[1]);
+        int station = stationByNameOrCode(text);
+        if (station == kNoStation && text.size() > 1 && text.back() == u'역')
+            station = stationByName(text.substr(0, text.size() - 1));
         if (station == kNoStation)
             row.fail(1, "\"" + std::string(row[1]) + "\" is no catalogue station name or code");
         overrides.push_back({std::string(row[0]), station});
@@ -407,6 +760,36 @@ std::vector<StationOverride> readStationsFile(const std::string& name, std::stri
     table.feed(bytes);
     table.finish();
     return overrides;
+}
+
+std::optional<std::vector<std::pair<int, int>>> parseRouteTypes(std::string_view text) {
+    std::vector<std::pair<int, int>> ranges;
+    auto number = [](std::string_view digits, int& value) {
+        if (digits.empty() || digits.size() > 6)
+            return false;
+        value = 0;
+        for (const char c : digits) {
+            if (c < '0' || c > '9')
+                return false;
+            value = value * 10 + (c - '0');
+        }
+        return true;
+    };
+    while (true) {
+        const std::size_t comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        const std::size_t dash = item.find('-');
+        int from = 0, to = 0;
+        if (!number(item.substr(0, dash), from) ||
+            !number(dash == std::string_view::npos ? item : item.substr(dash + 1), to) ||
+            to < from) {
+            return std::nullopt;
+        }
+        ranges.emplace_back(from, to);
+        if (comma == std::string_view::npos)
+            return ranges;
+        text.remove_prefix(comma + 1);
+    }
 }
 
 }  // namespace tavimo::gtfs
@@ -441,10 +824,15 @@ std::string reportSummary(const ImportReport& r) {
     const std::string period = r.days == 1 ? "the trains of " + dateText(r.firstDay)
                                            : "running days over " + dateText(r.firstDay) + " to " +
                                                  dateText(r.firstDay + r.days - 1);
-    out += "Read " + period + ".\n";
+    out += "Read " + period + ", " + r.why + ".\n";
+    for (const std::string& note : r.feedNotes)
+        out += "Note: " + note + "\n";
     out += "Stops: " + std::to_string(r.stopsMatched) + " matched (" +
            std::to_string(r.stationsMatched) + " stations), " + std::to_string(r.unmatched.size()) +
-           " not matched\n";
+           " not matched";
+    if (r.stopsLeftOut > 0)
+        out += ", " + std::to_string(r.stopsLeftOut) + " left out by the stations file";
+    out += "\n";
     for (std::size_t i = 0; i < r.unmatched.size() && i < kScreenful; ++i) {
         const UnmatchedStop& u = r.unmatched[i];
         out += "  " + u.id + " " + u.name + ": " + std::to_string(u.trips) +
@@ -452,9 +840,14 @@ std::string reportSummary(const ImportReport& r) {
     }
     if (r.unmatched.size() > kScreenful)
         out += "  and " + std::to_string(r.unmatched.size() - kScreenful) + " more\n";
-    out += "Trips: " + std::to_string(r.tripsRead) + " read, " + std::to_string(r.tripsWritten) +
-           " written into " + std::to_string(r.filesWithTrains) + " files, " +
-           std::to_string(r.leftOut.size()) + " left out, " + std::to_string(r.tripsNotRunning) +
+    out += "Trips: " + std::to_string(r.tripsRead) + " read";
+    if (r.frequencyRuns > 0)
+        out += " (" + std::to_string(r.frequencyRuns) + " of them runs from frequencies.txt)";
+    out += ": would write " + std::to_string(r.tripsWritten) + " into " +
+           std::to_string(r.filesWithTrains) + " files, ";
+    if (r.tripsMerged > 0)
+        out += std::to_string(r.tripsMerged) + " merged into the train of another, ";
+    out += std::to_string(r.leftOut.size()) + " left out, " + std::to_string(r.tripsNotRunning) +
            " not running then\n";
     std::map<std::string, int> kinds;
     for (const LeftOut& l : r.leftOut)
@@ -482,9 +875,17 @@ std::string reportSummary(const ImportReport& r) {
 std::string reportJson(const ImportReport& r) {
     std::string out = "{\n  \"period\": {\"first\": ";
     appendJson(out, dateText(r.firstDay));
-    out += ", \"days\": " + std::to_string(r.days) + "},\n";
+    out += ", \"days\": " + std::to_string(r.days) + ", \"why\": ";
+    appendJson(out, r.why);
+    out += "},\n  \"feed_notes\": [";
+    for (std::size_t i = 0; i < r.feedNotes.size(); ++i) {
+        out += i == 0 ? "\n    " : ",\n    ";
+        appendJson(out, r.feedNotes[i]);
+    }
+    out += r.feedNotes.empty() ? "],\n" : "\n  ],\n";
     out += "  \"stops\": {\"matched\": " + std::to_string(r.stopsMatched) +
-           ", \"stations\": " + std::to_string(r.stationsMatched) + ", \"unmatched\": [";
+           ", \"stations\": " + std::to_string(r.stationsMatched) +
+           ", \"left_out\": " + std::to_string(r.stopsLeftOut) + ", \"unmatched\": [";
     for (std::size_t i = 0; i < r.unmatched.size(); ++i) {
         out += i == 0 ? "\n    {\"stop_id\": " : ",\n    {\"stop_id\": ";
         appendJson(out, r.unmatched[i].id);
@@ -496,7 +897,14 @@ std::string reportJson(const ImportReport& r) {
     out += "  \"trips\": {\"read\": " + std::to_string(r.tripsRead) +
            ", \"written\": " + std::to_string(r.tripsWritten) +
            ", \"files\": " + std::to_string(r.filesWithTrains) +
+           ", \"from_frequencies\": " + std::to_string(r.frequencyRuns) +
+           ", \"merged\": " + std::to_string(r.tripsMerged) +
            ", \"not_running\": " + std::to_string(r.tripsNotRunning) + "},\n";
+    if (!r.emptyReason.empty()) {
+        out += "  \"nothing_to_write\": ";
+        appendJson(out, r.emptyReason);
+        out += ",\n";
+    }
     auto list = [&](const char* name, const char* says, const std::vector<LeftOut>& items,
                     bool last) {
         out += std::string("  \"") + name + "\": [";
@@ -512,6 +920,7 @@ std::string reportJson(const ImportReport& r) {
     };
     list("left_out", "reason", r.leftOut, false);
     list("notes", "note", r.notes, false);
+    list("merged", "note", r.merged, false);
     out += "  \"near_limit\": [";
     for (std::size_t i = 0; i < r.nearLimit.size(); ++i) {
         out += i == 0 ? "\n    {\"file\": " : ",\n    {\"file\": ";

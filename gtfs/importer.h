@@ -3,7 +3,9 @@
 // the timetable files of the lines it runs along; the rest is left out and reported.
 
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtfs/feed_source.h"
@@ -12,17 +14,28 @@
 
 namespace tavimo::gtfs {
 
+// The station of a stop that the stations file leaves out on purpose ("-").
+inline constexpr int kLeftOutStation = -2;
+
 struct StationOverride {
     std::string stopId;
-    int station;
+    int station;  // a catalogue station, or kLeftOutStation
 };
 
 struct ImportOptions {
     std::optional<int> date;    // days since 1970-01-01: the trains of that day, as daily
     std::optional<int> weekOf;  // the first of the seven days to read the running days over
     std::vector<StationOverride> stations;
+    // The route_type values that are rail, as ranges from-to; empty for 2 and 100 to 117.
+    std::vector<std::pair<int, int>> railTypes;
 };
 
+// A date or week to read that no service of the feed runs in.
+struct OutsideCalendar : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The stop whose name the matching used: the parent station where there is one.
 struct UnmatchedStop {
     std::string id;
     std::string name;
@@ -36,22 +49,32 @@ struct LeftOut {
 
 struct ImportReport {
     int firstDay = 0;
-    int days = 0;  // 7, or 1 for a date
+    int days = 0;                        // 7, or 1 for a date
+    std::string why;                     // why these days: "the week given by --week-of", ...
+    std::vector<std::string> feedNotes;  // about whole files: read leniently, not UTF-8
     int stopsMatched = 0;
     int stationsMatched = 0;               // distinct catalogue stations
+    int stopsLeftOut = 0;                  // by the stations file, on purpose
     std::vector<UnmatchedStop> unmatched;  // the stops trains call at; most trips first
+    // Each trip is counted once: read = written + merged + left out + not running. A trip of
+    // frequencies.txt counts as each of its runs.
     int tripsRead = 0;
+    int frequencyRuns = 0;    // of those read, runs of a frequencies.txt trip
     int tripsNotRunning = 0;  // not on any day read; not written and not left out
+    int tripsMerged = 0;      // one train with an earlier trip: the same number and times
     int tripsWritten = 0;
     int filesWithTrains = 0;
     std::vector<LeftOut> leftOut;
-    std::vector<LeftOut> notes;  // written, with something to say
+    std::vector<LeftOut> notes;   // written, with something to say
+    std::vector<LeftOut> merged;  // the trip, and the one whose train it runs as
     struct FileCount {
         std::string file;
         int trains;
         int offered;
     };
     std::vector<FileCount> nearLimit;  // 90 trains or more
+    // When no train would be written: why, in a few words.
+    std::string emptyReason;
 };
 
 struct ImportResult {
@@ -61,14 +84,18 @@ struct ImportResult {
 
 inline constexpr int kNearLimit = 90;
 
-// Throws FeedError when the feed cannot be read, or when its calendar covers no whole week
-// and neither a date nor a week is given.
+// Throws FeedError when the feed cannot be read or its calendar has no day, and
+// OutsideCalendar for a date or week that no service of the feed runs in.
 ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
                         const Progress& progress = {});
 
 // The --stations file: a header "stop_id,station", then a catalogue name or station code for
-// each stop. Throws FeedError for a station the catalogue does not have.
+// each stop (a trailing 역 may be written), or "-" to leave the stop out. Throws FeedError for a
+// station the catalogue does not have.
 std::vector<StationOverride> readStationsFile(const std::string& name, std::string_view bytes);
+
+// "2,100-117" as ranges for ImportOptions::railTypes; nullopt when it is not such a list.
+std::optional<std::vector<std::pair<int, int>>> parseRouteTypes(std::string_view text);
 
 // The report for a terminal: a screenful at most.
 std::string reportSummary(const ImportReport& report);

@@ -1,6 +1,7 @@
 #include "gtfs/set_writer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -41,7 +42,7 @@ std::string reason(const std::filesystem::path& path, int code) {
 
 bool writeFile(int dir, const TimetableSetBuilder::File& file, const std::filesystem::path& shown,
                std::string& error) {
-    const int fd = openat(dir, file.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = openat(dir, file.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         error = reason(shown / file.name, errno);
         return false;
@@ -102,24 +103,27 @@ void syncFolder(const std::filesystem::path& folder) {
     }
 }
 
-}  // namespace
-
-bool writeTimetableSet(const std::filesystem::path& target,
-                       const std::vector<TimetableSetBuilder::File>& files,
-                       const WriteOptions& options, std::string& error) {
-    std::error_code ec;
+// The folder's place: the absolute path, without a trailing slash.
+std::filesystem::path placeOf(const std::filesystem::path& target, std::error_code& ec) {
     std::filesystem::path place = std::filesystem::absolute(target, ec).lexically_normal();
     if (place.has_filename() == false)
         place = place.parent_path();
-    const std::filesystem::path parent = place.parent_path();
-    if (ec || place.filename().empty() || !std::filesystem::is_directory(parent, ec)) {
+    return place;
+}
+
+}  // namespace
+
+bool checkSetTarget(const std::filesystem::path& target, const WriteOptions& options, bool& full,
+                    std::string& error) {
+    std::error_code ec;
+    const std::filesystem::path place = placeOf(target, ec);
+    full = false;
+    if (ec || place.filename().empty() || !std::filesystem::is_directory(place.parent_path(), ec)) {
         error = target.string() + ": the folder it would be in does not exist";
         return false;
     }
     const auto status = std::filesystem::symlink_status(place, ec);
-    const bool exists = std::filesystem::exists(status);
-    bool full = false;
-    if (exists) {
+    if (std::filesystem::exists(status)) {
         if (!std::filesystem::is_directory(status)) {
             error = target.string() + ": exists and is not a folder";
             return false;
@@ -130,6 +134,18 @@ bool writeTimetableSet(const std::filesystem::path& target,
             return false;
         }
     }
+    return true;
+}
+
+bool writeTimetableSet(const std::filesystem::path& target,
+                       const std::vector<TimetableSetBuilder::File>& files,
+                       const WriteOptions& options, std::string& error) {
+    std::error_code ec;
+    const std::filesystem::path place = placeOf(target, ec);
+    const std::filesystem::path parent = place.parent_path();
+    bool full = false;
+    if (!checkSetTarget(target, options, full, error))
+        return false;
     if (files.size() > kMaxFiles) {
         error = "too many files for one set";
         return false;
@@ -142,6 +158,14 @@ bool writeTimetableSet(const std::filesystem::path& target,
     }
     if (mkdtemp(pending.data()) == nullptr) {
         error = reason(parent, errno);
+        return false;
+    }
+    // mkdtemp makes the folder 0700; the set is to be read as the umask says.
+    const mode_t umaskNow = umask(0);
+    umask(umaskNow);
+    if (chmod(pending.c_str(), 0777 & ~umaskNow) != 0) {
+        error = reason(pending, errno);
+        std::filesystem::remove(pending, ec);
         return false;
     }
     std::memcpy(gPending, pending.c_str(), pending.size() + 1);

@@ -19,7 +19,13 @@ struct WriteOptions {
     std::function<bool(const std::string& file)> beforeFile;
 };
 
-// Writes `files` as the folder `target`. On failure returns false with the reason in `error`,
+// Whether `target` can take a set, as writeTimetableSet checks it before it writes anything:
+// false with the reason in `error` when not. `full` tells whether a non-empty folder is there.
+bool checkSetTarget(const std::filesystem::path& target, const WriteOptions& options, bool& full,
+                    std::string& error);
+
+// Writes `files` as the folder `target`, the folder and its files with the modes the umask
+// gives (0755 and 0644 under 022). On failure returns false with the reason in `error`,
 // and leaves `target` as it was and no new folder behind.
 bool writeTimetableSet(const std::filesystem::path& target,
                        const std::vector<TimetableSetBuilder::File>& files,

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,10 +92,11 @@ TEST_F(ImportCommand, WritesTheSetAndTheReport) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Wrote 56 timetable files to " + out().string() + "\n");
     EXPECT_EQ(r.err,
-              "Read running days over 2026-01-05 to 2026-01-11.\n"
+              "Read running days over 2026-01-05 to 2026-01-11, the first Monday-to-Sunday "
+              "week with the most rail trips running (7 runs over its days).\n"
               "Stops: 2 matched (2 stations), 1 not matched\n"
               "  C 어딘가: 1 trip\n"
-              "Trips: 1 read, 1 written into 1 files, 0 left out, 0 not running then\n");
+              "Trips: 1 read: would write 1 into 1 files, 0 left out, 0 not running then\n");
     EXPECT_EQ(read(out() / "DownData_16.txt").substr(0, 24), "0000\t0002/\r\n0000\t0101/\r\n");
     EXPECT_NE(read(json).find("{\"stop_id\": \"C\", \"name\": \"어딘가\", \"trips\": 1}"),
               std::string::npos);
@@ -144,6 +148,102 @@ TEST_F(ImportCommand, StrictRefusesToWriteWhenATripIsLeftOut) {
     EXPECT_EQ(run({feed_.string(), "--out", out().string()}).status, 0);
 }
 
+// An import that would write no train is an error, and never takes the place of a set.
+TEST_F(ImportCommand, NothingToWriteIsAnErrorAndNeverReplacesASet) {
+    writeFeed("routes.txt", "route_id,route_type,route_short_name\nK,3,KTX\n");
+    const std::string why =
+        "no train to write: the feed has no trip on a rail route (route_type 2, 100-117; "
+        "--route-types names others)";
+    const Result refused = run({feed_.string(), "--out", out().string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("tavimo-cli: " + why +
+                               "; nothing written (--allow-empty writes the empty set)\n"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(entries(), "");
+
+    std::filesystem::create_directories(out());
+    write(out() / "UpData_00.txt", "old");
+    for (const std::vector<std::string>& extra :
+         {std::vector<std::string>{"--force"},
+          std::vector<std::string>{"--force", "--allow-empty"}}) {
+        std::vector<std::string> args = {feed_.string(), "--out", out().string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(read(out() / "UpData_00.txt"), "old");
+        EXPECT_EQ(entries(), "TimeData\n");
+    }
+    EXPECT_NE(run({feed_.string(), "--out", out().string(), "--force", "--allow-empty"})
+                  .err.find("is not replaced by an empty set"),
+              std::string::npos);
+
+    const Result allowed = run({feed_.string(), "--out", out().string() + "2", "--allow-empty"});
+    EXPECT_EQ(allowed.status, 0) << allowed.err;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out().string() + "2"), {}), 56);
+}
+
+// The set is for everyone the umask lets read it, also when --force swaps it in.
+TEST_F(ImportCommand, TheSetTakesTheModesOfTheUmask) {
+    namespace fs = std::filesystem;
+    auto modes = [](const fs::path& folder) {
+        std::string text = std::to_string(static_cast<int>(fs::status(folder).permissions()));
+        std::set<int> files;
+        for (const auto& e : fs::directory_iterator(folder))
+            files.insert(static_cast<int>(e.status().permissions()));
+        for (const int m : files)
+            text += " " + std::to_string(m);
+        return text;
+    };
+    const mode_t before = umask(022);
+    const Result first = run({feed_.string(), "--out", out().string()});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(modes(out()), std::to_string(0755) + " " + std::to_string(0644));
+    const Result forced = run({feed_.string(), "--out", out().string(), "--force"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(modes(out()), std::to_string(0755) + " " + std::to_string(0644));
+    umask(027);
+    const Result group = run({feed_.string(), "--out", out().string() + "2"});
+    EXPECT_EQ(group.status, 0) << group.err;
+    EXPECT_EQ(modes(out().string() + "2"), std::to_string(0750) + " " + std::to_string(0640));
+    umask(before);
+}
+
+// --out, --report and --stations are checked before the feed is read: the feed here is broken,
+// and the message is about the option.
+TEST_F(ImportCommand, ChecksItsOutputsBeforeTheFeed) {
+    writeFeed("stop_times.txt",
+              "trip_id,stop_sequence,stop_id,arrival_time,departure_time\nk,1,A,,6h\n");
+    std::filesystem::create_directories(out());
+    write(out() / "UpData_00.txt", "old");
+    const Result full = run({feed_.string(), "--out", out().string()});
+    EXPECT_EQ(full.status, 2);
+    EXPECT_EQ(full.err, "tavimo-cli: " + out().string() +
+                            ": a folder that is not empty; --force replaces it\n");
+
+    const std::string report = (folder_.path() / "no" / "report.json").string();
+    const Result noReport =
+        run({feed_.string(), "--out", out().string() + "2", "--report", report});
+    EXPECT_EQ(noReport.status, 2);
+    EXPECT_EQ(noReport.err, "tavimo-cli: " + report + ": the report cannot be written there\n");
+
+    const std::string stations = (folder_.path() / "stations.csv").string();
+    const Result noStations =
+        run({feed_.string(), "--out", out().string() + "2", "--stations", stations});
+    EXPECT_EQ(noStations.status, 2);
+    EXPECT_EQ(noStations.err, "tavimo-cli: " + stations + ": cannot be read\n");
+    EXPECT_EQ(entries(), "TimeData\n");
+}
+
+TEST_F(ImportCommand, AWeekOutsideTheCalendarIsAnError) {
+    const Result r = run({feed_.string(), "--out", out().string(), "--week-of", "2062-01-05"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err,
+              "tavimo-cli: --week-of 2062-01-05 is outside the feed's calendar, which runs from "
+              "2026-01-05 to 2026-12-27\n");
+    EXPECT_EQ(entries(), "");
+}
+
 TEST_F(ImportCommand, ReadsAZipToo) {
     std::vector<std::pair<std::string, std::string>> files;
     for (const auto& e : std::filesystem::directory_iterator(feed_))
@@ -192,6 +292,12 @@ const UsageCase kUsage[] = {
      "--date and --week-of exclude each other"},
     {"UnknownOption", {"feed", "--out", "x", "--fast"}, "unknown option --fast for import-gtfs"},
     {"TwoFeeds", {"feed", "other", "--out", "x"}, "unexpected argument 'other'"},
+    {"RouteTypes",
+     {"feed", "--out", "x", "--route-types", "2,x"},
+     "--route-types needs numbers and ranges such as 2,100-117, not '2,x'"},
+    {"AllowEmptyTakesNoValue",
+     {"feed", "--out", "x", "--allow-empty=yes"},
+     "option --allow-empty takes no value"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, ImportUsage, ::testing::ValuesIn(kUsage),

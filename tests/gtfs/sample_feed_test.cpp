@@ -74,7 +74,7 @@ TEST(SampleFeedImport, WritesEveryTripIntoASetThatChecksClean) {
     const std::vector<std::string> args = {"import-gtfs", TAVIMO_SAMPLE_GTFS, "--out",
                                            out.string()};
     ASSERT_EQ(cli::run(args, stdOut, stdErr), 0) << stdErr.str();
-    EXPECT_NE(stdErr.str().find(" written into 56 files, 0 left out, 0 not running"),
+    EXPECT_NE(stdErr.str().find(": would write 873 into 56 files, 0 left out, 0 not running"),
               std::string::npos)
         << stdErr.str();
     EXPECT_NE(stdErr.str().find(", 0 not matched"), std::string::npos) << stdErr.str();
