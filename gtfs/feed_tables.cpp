@@ -250,9 +250,7 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
     // stop times together.
     std::string lastTrip;
     int lastTripIndex = -1;
-    // A row of stop_times.txt takes 30 bytes or more; room for them saves copying on the way,
-    // and room never used costs no memory.
-    feed.stopTimes.reserve(static_cast<std::size_t>(source.size("stop_times.txt") / 24));
+    // No room is taken ahead from the file's size: a zip's header may say anything.
     readTable(
         source, "stop_times.txt",
         {{"trip_id", true},

@@ -14,14 +14,29 @@ namespace {
 constexpr const char* kDayNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 constexpr int kLongestCalendar = 100 * 366;
 
-bool runsOn(const Service& s, int day) {
-    bool runs =
-        s.hasCalendar && day >= s.start && day <= s.end && (s.weekdays >> weekday(day) & 1U) != 0;
-    for (const auto& [date, type] : s.exceptions) {
-        if (date == day)
-            runs = type == 1;
+// The weekdays (bit 0 Monday) on which the service runs among the `days` days from `first`:
+// the calendar, then its exceptions, each looked at once.
+unsigned runningDays(const Service& s, int first, int days) {
+    unsigned mask = 0;
+    for (int d = 0; d < days; ++d) {
+        const int day = first + d;
+        if (s.hasCalendar && day >= s.start && day <= s.end &&
+            (s.weekdays >> weekday(day) & 1U) != 0) {
+            mask |= 1U << d;
+        }
     }
-    return runs;
+    for (const auto& [date, type] : s.exceptions) {
+        if (date < first || date >= first + days)
+            continue;
+        const unsigned bit = 1U << (date - first);
+        mask = type == 1 ? mask | bit : mask & ~bit;
+    }
+    unsigned weekdays = 0;
+    for (int d = 0; d < days; ++d) {
+        if ((mask >> d & 1U) != 0)
+            weekdays |= 1U << weekday(first + d);
+    }
+    return weekdays;
 }
 
 // The first Monday-to-Sunday week that the calendar covers whole.
@@ -44,20 +59,25 @@ std::optional<int> firstWholeWeek(const Feed& feed) {
     if (!any)
         return std::nullopt;
     high = std::min(high, low + kLongestCalendar);
-    std::vector<bool> covered(static_cast<std::size_t>(high - low + 1));
+    // How many calendars begin and end at each day, so that each is looked at once.
+    std::vector<int> opened(static_cast<std::size_t>(high - low + 2));
+    std::vector<bool> added(static_cast<std::size_t>(high - low + 1));
     for (const Service& s : feed.services) {
-        if (s.hasCalendar) {
-            for (int d = std::max(s.start, low); d <= std::min(s.end, high); ++d)
-                covered[static_cast<std::size_t>(d - low)] = true;
+        if (s.hasCalendar && s.start <= s.end && s.start <= high) {
+            ++opened[static_cast<std::size_t>(s.start - low)];
+            --opened[static_cast<std::size_t>(std::min(s.end, high) + 1 - low)];
         }
         for (const auto& [day, type] : s.exceptions) {
             if (type == 1 && day <= high)
-                covered[static_cast<std::size_t>(day - low)] = true;
+                added[static_cast<std::size_t>(day - low)] = true;
         }
     }
     int run = 0;
+    int open = 0;
     for (int d = low; d <= high; ++d) {
-        run = covered[static_cast<std::size_t>(d - low)] ? run + 1 : 0;
+        open += opened[static_cast<std::size_t>(d - low)];
+        const bool covered = open > 0 || added[static_cast<std::size_t>(d - low)];
+        run = covered ? run + 1 : 0;
         if (run >= 7 && weekday(d) == 6)
             return d - 6;
     }
@@ -170,6 +190,32 @@ std::string clock(std::int32_t seconds) {
     return text;
 }
 
+// Why the trip's stop times [begin, end) cannot be written, or "": a stop_sequence given twice,
+// or a time earlier than one before it along the trip (each stop's arrival, then departure).
+std::string unsoundStops(const Feed& feed, std::size_t begin, std::size_t end) {
+    const auto& times = feed.stopTimes;
+    std::int32_t latest = kNoTime;
+    std::size_t latestAt = begin;
+    for (std::size_t k = begin; k < end; ++k) {
+        if (k > begin && times[k].sequence == times[k - 1].sequence)
+            return "stop_sequence " + std::to_string(times[k].sequence) + " given twice";
+        for (const std::int32_t t : {times[k].arrival, times[k].departure}) {
+            if (t == kNoTime)
+                continue;
+            if (t < latest) {
+                const auto& stopOf = [&](std::size_t at) -> const std::string& {
+                    return feed.stops[static_cast<std::size_t>(times[at].stop)].id;
+                };
+                return "times go backwards along the trip (" + clock(t) + " at stop " + stopOf(k) +
+                       " after " + clock(latest) + " at stop " + stopOf(latestAt) + ")";
+            }
+            latest = t;
+            latestAt = k;
+        }
+    }
+    return "";
+}
+
 // The catalogue station of every stop: by hand first (the stop, or its parent station), then
 // by the name of its parent station or its own.
 std::vector<int> matchStops(const Feed& feed, const ImportOptions& options) {
@@ -226,6 +272,8 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
 
     TimetableSetBuilder builder;
     std::vector<std::size_t> tripOfTrain;
+    // Each service's running days, worked out for its first trip.
+    std::vector<std::optional<unsigned>> serviceDays(feed.services.size());
 
     report.tripsRead = static_cast<int>(feed.trips.size());
     std::size_t at = 0;
@@ -252,6 +300,11 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
             }
         }
 
+        if (const std::string fault = unsoundStops(feed, begin, end); !fault.empty()) {
+            leaveOut(fault);
+            continue;
+        }
+
         std::optional<char> digit;
         for (const std::string* text :
              {&route.shortName, &route.longName, &trip.shortName, &route.desc}) {
@@ -263,12 +316,12 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
             continue;
         }
 
-        const Service& service = feed.services[static_cast<std::size_t>(trip.service)];
-        unsigned mask = 0;
-        for (int d = 0; d < report.days; ++d) {
-            if (runsOn(service, report.firstDay + d))
-                mask |= 1U << weekday(report.firstDay + d);
+        auto& days = serviceDays[static_cast<std::size_t>(trip.service)];
+        if (!days) {
+            days = runningDays(feed.services[static_cast<std::size_t>(trip.service)],
+                               report.firstDay, report.days);
         }
+        const unsigned mask = *days;
         if (mask == 0) {
             ++report.tripsNotRunning;
             continue;
@@ -429,6 +482,8 @@ std::string reasonKind(const std::string& reason) {
         return "running days no RunCode can say";
     if (kind.rfind("over the limit", 0) == 0)
         return "over the limit of " + std::to_string(kTrainsPerFile) + " trains of a file";
+    if (kind.rfind("stop_sequence ", 0) == 0)
+        return "stop_sequence given twice";
     if (kind.rfind("통일호", 0) == 0)
         return "통일호 not running daily";
     return kind;
@@ -447,8 +502,8 @@ std::string reportSummary(const ImportReport& r) {
            " not matched\n";
     for (std::size_t i = 0; i < r.unmatched.size() && i < kScreenful; ++i) {
         const UnmatchedStop& u = r.unmatched[i];
-        out += "  " + u.id + " " + u.name + ": " + std::to_string(u.trips) +
-               (u.trips == 1 ? " trip\n" : " trips\n");
+        out += "  " + terminalText(u.id) + " " + terminalText(u.name) + ": " +
+               std::to_string(u.trips) + (u.trips == 1 ? " trip\n" : " trips\n");
     }
     if (r.unmatched.size() > kScreenful)
         out += "  and " + std::to_string(r.unmatched.size() - kScreenful) + " more\n";
