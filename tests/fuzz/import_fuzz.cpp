@@ -1,7 +1,8 @@
 // The whole import path: a feed, as for the feed target (its tables one after another, each
 // ended by a byte 0x1E, in the order stops, routes, trips, calendar, calendar_dates, stop_times
 // and a --stations file), is imported, written as a set into a folder with the set writer (over
-// the set of the input before, as --force does), checked, and looked up through tavimo-cli.
+// the set of the input before, as --force does), its files checked, and looked up through
+// tavimo-cli in that folder.
 // The import must refuse the feed with a FeedError or write a set that checks without an
 // error; each look-up must end with status 0 or 1 and print no control character but the line
 // break.
@@ -117,9 +118,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     if (!gtfs::writeTimetableSet(target, result.files, write, error))
         fail("the set cannot be written: " + error);
-    std::ostringstream report;
-    if (check::checkFolder(target, report).errors != 0)
-        fail("the written set does not check clean:\n" + report.str());
+    // The files as written (the writer writes their bytes as they are), each through one
+    // checker kept from input to input.
+    static check::TimetableChecker checker(0, Direction::Down);
+    for (const auto& file : result.files) {
+        const std::string_view name = file.name;
+        const std::size_t digits = name.find('_') + 1;
+        const int line = (name[digits] - '0') * 10 + (name[digits + 1] - '0');
+        checker.reset(line, name.rfind("Up", 0) == 0 ? Direction::Up : Direction::Down);
+        checker.feed(file.bytes);
+        checker.finish();
+        if (checker.hasError()) {
+            const auto& p = checker.problems().front();
+            fail(file.name + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": " +
+                 p.message);
+        }
+    }
 
     for (const auto& [from, to] : kPairs) {
         std::ostringstream out, err;
