@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <ostream>
@@ -373,6 +375,51 @@ TEST_F(ImportCommand, ALyingZipHeaderIsNoReasonToTakeMemory) {
     EXPECT_EQ(method.err,
               "tavimo-cli: stops.txt: compressed by method 97, which cannot be unpacked here\n");
     EXPECT_EQ(entries(), "feed.zip\n");
+}
+
+#if !defined(TAVIMO_SANITIZED_BUILD)
+// tavimo-cli with the address space bounded to 64 MB more than it is now; its messages go
+// to stderr.
+int runWithin64MoreMegabytes(const std::vector<std::string>& args) {
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    statm >> pages;
+    const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64 << 20);
+    struct rlimit bound {};
+    bound.rlim_cur = limit;
+    bound.rlim_max = limit;
+    setrlimit(RLIMIT_AS, &bound);
+    std::ostringstream o, e;
+    const int status = cli::run(args, o, e);
+    std::fputs(e.str().c_str(), stderr);
+    return status;
+}
+#endif
+
+// Memory running out on the way is a failure like any other: status 2 and a message, never an
+// abort. The import runs with its address space bounded to 64 MB more than it has at the start,
+// on a feed whose four million stop times would take more.
+TEST_F(ImportCommand, MemoryRunningOutEndsTheImportWithAMessage) {
+#if defined(TAVIMO_SANITIZED_BUILD)
+    GTEST_SKIP() << "the sanitizers reserve address space of their own";
+#else
+    std::string times = std::string(kStopTimes.substr(0, kStopTimes.find('\n') + 1));
+    for (int i = 0; i < 4'000'000; ++i)
+        times += "k,1,A,,06:00:00\n";
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& e : std::filesystem::directory_iterator(feed_)) {
+        const std::string name = e.path().filename().string();
+        files.emplace_back(name, name == "stop_times.txt" ? times : read(e.path()));
+    }
+    times = std::string();
+    const std::filesystem::path zip = folder_.path() / "feed.zip";
+    ASSERT_TRUE(testing::writeZip(zip, files));
+    files.clear();
+    const std::vector<std::string> args = {"import-gtfs", zip.string(), "--out", out().string()};
+    EXPECT_EXIT(std::_Exit(runWithin64MoreMegabytes(args)), ::testing::ExitedWithCode(2),
+                "tavimo-cli: out of memory reading the feed\n");
+    EXPECT_EQ(entries(), "feed.zip\n");
+#endif
 }
 
 // A sparse stop_times.txt of 1 TiB: its size is no reason to take memory, and its first field,
