@@ -343,9 +343,7 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
     std::string lastTrip;
     int lastTripIndex = -1;
     std::uint64_t decimalSequenceLine = 0;
-    // A row of stop_times.txt takes 30 bytes or more; room for them saves copying on the way,
-    // and room never used costs no memory.
-    feed.stopTimes.reserve(static_cast<std::size_t>(source.size("stop_times.txt") / 24));
+    // No room is taken ahead from the file's size: a zip's header may say anything.
     readTable(
         source, "stop_times.txt",
         {{"trip_id", true},
