@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "gtfs/feed_source.h"
 #include "gtfs/importer.h"
 #include "gtfs/set_writer.h"
+#include "timetable/timetable_file.h"
 
 namespace tavimo::cli {
 
@@ -31,6 +33,7 @@ struct Options {
     std::optional<std::string> report;
     bool force = false;
     bool strict = false;
+    bool outIsUserSet = false;  // --out not given: the user's own set
 };
 
 int parseDay(const std::string& option, const std::string& text) {
@@ -41,52 +44,102 @@ int parseDay(const std::string& option, const std::string& text) {
     return day;
 }
 
+// The options of import-gtfs, the one list the parser, --help, the man page and the shell
+// completion take them from.
+const std::vector<OptionHelp>& importOptions() {
+    static const std::vector<OptionHelp> options = {
+        {"FEED",
+         "the GTFS feed: a .zip (its files may sit in a folder inside it) or a folder of "
+         "the .txt files"},
+        {"--out DIR",
+         "the timetable folder to write (default: the user's own set, "
+         "$XDG_DATA_HOME/tavimo/TimeData or ~/.local/share/tavimo/TimeData, which both "
+         "programs then read first)"},
+        {"--date YYYY-MM-DD", "writes the trains of that day, each as running daily"},
+        {"--week-of YYYY-MM-DD",
+         "reads the running days over the seven days from that date (default: the first "
+         "Monday-to-Sunday week the calendar covers whole)"},
+        {"--stations FILE",
+         "maps stops by hand: a CSV with the header stop_id,station and, per row, a stop and a "
+         "station's name or code"},
+        {"--report FILE.json", "writes the whole report as JSON"},
+        {"--force", "replaces an existing set; the old one stays whole if anything fails"},
+        {"--strict", "writes nothing, with exit status 1, when any trip was left out"},
+    };
+    return options;
+}
+
+const OptionHelp* findImportOption(std::string_view name) {
+    for (const OptionHelp& option : importOptions()) {
+        if (!name.empty() && optionName(option.option) == name)
+            return &option;
+    }
+    return nullptr;
+}
+
 Options parseOptions(std::span<const std::string> args) {
     Options o;
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const std::size_t equals = arg.find('=');
-        const std::string name = arg.rfind("--", 0) == 0 ? arg.substr(0, equals) : arg;
-        auto value = [&]() -> std::string {
-            if (arg.rfind("--", 0) == 0 && equals != std::string::npos)
-                return arg.substr(equals + 1);
-            if (i + 1 >= args.size())
-                throw ImportUsageError{"option " + name + " needs a value"};
-            return args[++i];
-        };
-        auto flag = [&](bool& target) {
-            if (equals != std::string::npos)
-                throw ImportUsageError{"option " + name + " takes no value"};
-            target = true;
-        };
-        if (name == "--out") {
-            o.out = value();
-        } else if (name == "--date") {
-            o.date = value();
-        } else if (name == "--week-of") {
-            o.weekOf = value();
-        } else if (name == "--stations") {
-            o.stations = value();
-        } else if (name == "--report") {
-            o.report = value();
-        } else if (name == "--force") {
-            flag(o.force);
-        } else if (name == "--strict") {
-            flag(o.strict);
-        } else if (arg.rfind("--", 0) == 0) {
-            throw ImportUsageError{"unknown option " + name + " for import-gtfs"};
-        } else if (!o.feed) {
+        if (arg == "--" && !optionsEnded) {
+            optionsEnded = true;
+            continue;
+        }
+        const bool isOption = !optionsEnded && arg.size() > 1 && arg[0] == '-';
+        if (!isOption) {
+            if (o.feed)
+                throw ImportUsageError{"unexpected argument '" + arg + "'"};
             o.feed = arg;
-        } else {
-            throw ImportUsageError{"unexpected argument '" + arg + "'"};
+            continue;
+        }
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        const OptionHelp* option = findImportOption(name);
+        if (option == nullptr)
+            throw ImportUsageError{"unknown option " + name + " for import-gtfs"};
+        std::string value;
+        if (optionTakesValue(option->option)) {
+            if (equals != std::string::npos)
+                value = arg.substr(equals + 1);
+            else if (i + 1 < args.size())
+                value = args[++i];
+            else
+                throw ImportUsageError{"option " + name + " needs a value"};
+        } else if (equals != std::string::npos) {
+            throw ImportUsageError{"option " + name + " takes no value"};
+        }
+        if (name == "--out") {
+            if (value.empty())
+                throw ImportUsageError{"--out needs a folder"};
+            o.out = value;
+        } else if (name == "--date") {
+            o.date = value;
+        } else if (name == "--week-of") {
+            o.weekOf = value;
+        } else if (name == "--stations") {
+            o.stations = value;
+        } else if (name == "--report") {
+            o.report = value;
+        } else if (name == "--force") {
+            o.force = true;
+        } else if (name == "--strict") {
+            o.strict = true;
         }
     }
     if (!o.feed || o.feed->empty())
         throw ImportUsageError{"import-gtfs needs a FEED (a .zip or a folder)"};
-    if (!o.out || o.out->empty())
-        throw ImportUsageError{"import-gtfs needs --out DIR"};
     if (o.date && o.weekOf)
         throw ImportUsageError{"--date and --week-of exclude each other"};
+    if (!o.out) {
+        const std::filesystem::path user = userTimetableFolder();
+        if (user.empty())
+            throw ImportUsageError{
+                "import-gtfs needs --out DIR (neither XDG_DATA_HOME nor "
+                "HOME names a folder for the user's own set)"};
+        o.out = user.string();
+        o.outIsUserSet = true;
+    }
     return o;
 }
 
@@ -136,6 +189,37 @@ class ProgressLine {
 
 }  // namespace
 
+CommandHelp importGtfsHelp() {
+    CommandHelp help{"import-gtfs",
+                     {},
+                     "writes a GTFS feed as a timetable folder",
+                     "Reads a published GTFS feed (stops.txt, routes.txt, trips.txt, "
+                     "stop_times.txt, calendar.txt and/or calendar_dates.txt) and writes the "
+                     "trains it can map as a timetable folder of all 56 files, which tavimo and "
+                     "tavimo-cli read unchanged. The set is written as a new folder beside DIR "
+                     "and renamed into place only when complete: an existing non-empty DIR is "
+                     "refused unless --force; a failed or interrupted import leaves no partial "
+                     "folder. The same feed and options always give the same bytes. A report "
+                     "of what was mapped and left out goes to standard error.",
+                     importOptions(),
+                     {{0, "the set was written"},
+                      {1, "with --strict, a trip was left out; nothing was written"},
+                      {2,
+                       "a usage error, a feed that cannot be read (the message names file, "
+                       "line and column) or a set that cannot be written"}}};
+    for (const OptionHelp& option : importOptions()) {
+        std::string word = option.option;
+        if (word == "--date YYYY-MM-DD")
+            word = "[--date YYYY-MM-DD | --week-of YYYY-MM-DD]";
+        else if (word.starts_with("--week-of"))
+            continue;
+        else if (word != "FEED")
+            word = "[" + word + "]";
+        help.synopsis.push_back(word);
+    }
+    return help;
+}
+
 int runImportGtfs(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     const bool progress = &err == &std::cerr && isatty(STDERR_FILENO) == 1;
     Options o;
@@ -181,6 +265,16 @@ int runImportGtfs(std::span<const std::string> args, std::ostream& out, std::ost
         return 1;
     }
 
+    if (o.outIsUserSet) {
+        // The folders above the user's set may not exist yet on a new account.
+        std::error_code made;
+        std::filesystem::create_directories(std::filesystem::path(*o.out).parent_path(), made);
+        if (made) {
+            err << "tavimo-cli: " << std::filesystem::path(*o.out).parent_path().string() << ": "
+                << made.message() << '\n';
+            return 2;
+        }
+    }
     gtfs::removeUnfinishedSetOnSignals();
     gtfs::WriteOptions write;
     write.replace = o.force;

@@ -5,12 +5,20 @@
 #include <span>
 #include <string>
 
+#include "cli/help.h"
+
 namespace tavimo::cli {
 
 // Runs `import-gtfs` on its arguments (after the command's name). Returns the exit status: 0
 // when the set was written, 1 under --strict when a trip was left out (nothing is written
 // then), 2 for a usage error, a feed that cannot be read or a set that cannot be written.
 // A long import shows its progress on `err` when that is the standard error of a terminal.
+// The command's synopsis, options and exit statuses for --help, the man page and the shell
+// completion.
+CommandHelp importGtfsHelp();
+
+// Without --out the set goes to the user's own timetable folder (userTimetableFolder()),
+// whose missing parent folders are made.
 int runImportGtfs(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
 }  // namespace tavimo::cli

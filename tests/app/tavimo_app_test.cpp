@@ -250,6 +250,11 @@ struct HeadlessCase {
     const char* err;  // the whole of standard error
 };
 
+// The case's name, so that a test's name reads as the case, not its bytes.
+void PrintTo(const HeadlessCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Headless : public ::testing::TestWithParam<HeadlessCase> {};
 
 TEST_P(Headless, AnswersOrSaysThereIsNoDisplay) {
@@ -275,9 +280,15 @@ INSTANTIATE_TEST_SUITE_P(
     Executable, Headless,
     ::testing::Values(
         HeadlessCase{
-            "Help", {QStringLiteral("--help")}, 0, "Usage: tavimo [--help | --version]\n", ""},
+            "Help", {QStringLiteral("--help")}, 0, "Usage: tavimo [--help | --version | -V]\n", ""},
         HeadlessCase{"ShortHelp", {QStringLiteral("-h")}, 0, "Usage: tavimo", ""},
         HeadlessCase{"Version", {QStringLiteral("--version")}, 0, "tavimo 0.2.1\n", ""},
+        HeadlessCase{"ShortVersion", {QStringLiteral("-V")}, 0, "tavimo 0.2.1\n", ""},
+        HeadlessCase{"VersionThenHelp",
+                     {QStringLiteral("--version"), QStringLiteral("--help")},
+                     0,
+                     "Usage: tavimo",
+                     ""},
         HeadlessCase{"NoArguments", {}, 1, "", kNoDisplay},
         HeadlessCase{"SelfTest", {QStringLiteral("--self-test")}, 1, "", kNoDisplay}),
     [](const auto& row) { return std::string(row.param.name); });

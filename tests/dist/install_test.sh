@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# install_test.sh BUILD_DIR: installs the build into a temporary prefix and uses it as a user
-# would: a look-up from another folder through the bin/ link, the man pages against --help,
-# the icons, the metainfo and the completion where bash-completion looks.
+# install_test.sh BUILD_DIR SOURCE_DIR: installs the build into a temporary prefix and uses it
+# as a user would: a look-up from another folder through the bin/ link, the user's own
+# timetables imported and read first, the man pages against --help, the icons, the metainfo
+# and the completion where bash-completion looks.
 set -euo pipefail
 build=$1
+source_dir=$2
 prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+home=$(mktemp -d)
+trap 'rm -rf "$prefix" "$home"' EXIT
+# The user is a new one, with no data of their own yet.
+export HOME=$home
+unset XDG_DATA_HOME
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -28,17 +34,49 @@ out=$(cd / && "$prefix/bin/tavimo-cli" lookup --from 수원 --to 대전 --at 08:
 grep -q '^=================================$' <<<"$out" || fail "no result list"
 [ "$(grep -c ' : ' <<<"$out")" -eq 8 ] || fail "not seven trains: $out"
 
-# The man page shows every option --help names.
+# The user's own timetables: one command imports a feed where both programs look first.
+user_set=$home/.local/share/tavimo/TimeData
+"$prefix/bin/tavimo-cli" import-gtfs "$source_dir/data/sample-gtfs" >/dev/null 2>&1 ||
+    fail "import-gtfs without --out failed"
+[ -f "$user_set/DownData_00.txt" ] || fail "import-gtfs did not write $user_set"
+cmp -s "$user_set/DownData_00.txt" "$prefix/share/tavimo/TimeData/DownData_00.txt" ||
+    fail "the imported set differs from the bundled one"
+# With a file of the user's set gone, the look-up says so: it read that set, not the bundled one.
+rm "$user_set/DownData_00.txt"
+err=$(cd / && "$prefix/bin/tavimo-cli" lookup --from 수원 --to 대전 --at 08:00 2>&1 >/dev/null) || true
+grep -q 'Read Data File Error' <<<"$err" || fail "the user's set was not read first: $err"
+out=$(cd / && XDG_DATA_HOME=$home/elsewhere "$prefix/bin/tavimo-cli" lookup --from 수원 --to 대전 --at 08:00)
+[ "$(grep -c ' : ' <<<"$out")" -eq 8 ] || fail "without a user set, not the bundled one: $out"
+rm -r "$home/.local"
+
+# The man page shows every command and every option its --help names, and the sections a user
+# looks for.
 if $man_pages; then
     page=$(zcat "$prefix/share/man/man1/tavimo-cli.1.gz" | sed 's/\\-/-/g; s/\\f[BRIP]//g')
-    for option in $("$prefix/bin/tavimo-cli" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
-        grep -q -- "$option" <<<"$page" || fail "tavimo-cli(1) lacks $option"
+    commands=$("$prefix/bin/tavimo-cli" --help | awk '/^Commands:/ { on = 1; next } on && /^$/ { exit } on { print $1 }')
+    [ -n "$commands" ] || fail "tavimo-cli --help names no command"
+    for command in $commands; do
+        grep -q "^\.SS \"$command\"" <<<"$page" || fail "tavimo-cli(1) lacks the command $command"
+        for option in $("$prefix/bin/tavimo-cli" "$command" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+            grep -q -- "$option" <<<"$page" || fail "tavimo-cli(1) lacks $command $option"
+        done
     done
-    grep -q '조회하기' <<<"$page" || fail "tavimo-cli(1) lost its Hangul"
+    for section in SYNOPSIS COMMANDS '"EXIT STATUS"' '"RUNNING DAYS"' FILES ENVIRONMENT EXAMPLES '"SEE ALSO"'; do
+        grep -q "^\.SH $section" <<<"$page" || fail "tavimo-cli(1) lacks $section"
+    done
+    for word in '조회하기' '(무)B' 'ABCD:금토일월' 'XDG_DATA_HOME' '-V'; do
+        grep -qF -- "$word" <<<"$page" || fail "tavimo-cli(1) lacks $word"
+    done
 fi
 
 if [ -e "$prefix/lib/tavimo/tavimo" ]; then
-    $man_pages && { [ -e "$prefix/share/man/man1/tavimo.1.gz" ] || fail "no tavimo(1)"; }
+    if $man_pages; then
+        [ -e "$prefix/share/man/man1/tavimo.1.gz" ] || fail "no tavimo(1)"
+        gui_page=$(zcat "$prefix/share/man/man1/tavimo.1.gz")
+        for section in FILES ENVIRONMENT '"RUNNING DAYS"' '"SEE ALSO"'; do
+            grep -q "^\.SH $section" <<<"$gui_page" || fail "tavimo(1) lacks $section"
+        done
+    fi
     for png in "$prefix"/share/icons/hicolor/*/apps/org.tavimo.Tavimo.png; do
         depth=$(od -An -tu1 -j24 -N1 "$png" | tr -d ' ')
         [ "$depth" = 8 ] || fail "$png has $depth bits per channel"
