@@ -86,5 +86,15 @@ if [ -e "$prefix/lib/tavimo/tavimo" ]; then
         grep -q "<binary>$binary</binary>" "$metainfo" || fail "metainfo does not provide $binary"
     done
     grep -qx 'Exec=tavimo' "$prefix/share/applications/org.tavimo.Tavimo.desktop"
+    # The screenshots it lists are the ones in docs/, which the README shows too.
+    shots=$(grep -o 'docs/screenshot-[a-z]*\.png' "$metainfo" | sort -u)
+    [ "$(grep -c . <<<"$shots")" -ge 3 ] || fail "metainfo lists no screenshots"
+    for shot in $shots; do
+        [ -s "$source_dir/$shot" ] || fail "metainfo lists $shot, which is not in the tree"
+        grep -qF "($shot)" "$source_dir/README.md" || fail "README does not show $shot"
+    done
+    if command -v appstreamcli >/dev/null; then
+        appstreamcli validate --no-net "$metainfo" >/dev/null || fail "appstreamcli validate: $metainfo"
+    fi
 fi
 echo "installed and used from $prefix"
