@@ -105,8 +105,11 @@ QWidget* buildCombo(QWidget& parent, const ControlTemplate& control, const QRect
         // The field shows the start of its item, however it gets the focus: Qt selects the
         // whole text with the cursor at its end, which scrolls a text that only just fits.
         QLineEdit* field = combo->lineEdit();
-        QObject::connect(combo, &QComboBox::currentIndexChanged, field,
-                         [field] { field->setCursorPosition(0); });
+        // A text the combo puts there (not one typed) is shown from its start too.
+        QObject::connect(field, &QLineEdit::textChanged, field, [field] {
+            if (!field->isModified())
+                field->setCursorPosition(0);
+        });
         // The combo takes the focus for its field (its focus proxy) and hands the event on
         // directly, past any filter of the field.
         combo->installEventFilter(new ShowsItsStart(field));

@@ -191,8 +191,19 @@ TEST_F(MainForm, AFocusedComboFieldShowsTheStartOfItsItem) {
         const QRect cursor = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
         EXPECT_LE(cursor.left(), field->contentsRect().left() + 4) << reason;
     }
+    // So does an item the form selects, with the focus in the field (as at start), and one
+    // put back when the field loses the focus; typing moves the cursor as usual.
+    QLineEdit* field = classCombo()->lineEdit();
     classCombo()->setCurrentIndex(3);
-    EXPECT_EQ(classCombo()->lineEdit()->cursorPosition(), 0);
+    EXPECT_EQ(field->cursorPosition(), 0);
+    classCombo()->setCurrentIndex(0);
+    EXPECT_EQ(field->cursorPosition(), 0);
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClicks(field, "xy");
+    EXPECT_EQ(field->cursorPosition(), field->text().size());
+    button("조회하기")->setFocus();
+    EXPECT_EQ(field->text().toStdString(), "전체 (ABCD:금토일월)");
+    EXPECT_EQ(field->cursorPosition(), 0);
 }
 
 TEST_F(MainForm, TypedComboTextIsNeverUsed) {
