@@ -16,11 +16,13 @@
 #include <sstream>
 #include <vector>
 
+#include "cli/import_help.h"
 #include "common/text.h"
 #include "gtfs/csv_table.h"
 #include "gtfs/feed_source.h"
 #include "gtfs/importer.h"
 #include "gtfs/set_writer.h"
+#include "timetable/timetable_file.h"
 
 namespace tavimo::cli {
 
@@ -41,6 +43,7 @@ struct Options {
     bool force = false;
     bool strict = false;
     bool allowEmpty = false;
+    bool outIsUserSet = false;  // --out not given: the user's own set
 };
 
 int parseDay(const std::string& option, const std::string& text) {
@@ -51,56 +54,81 @@ int parseDay(const std::string& option, const std::string& text) {
     return day;
 }
 
+const OptionHelp* findImportOption(std::string_view name) {
+    for (const OptionHelp& option : importOptions()) {
+        if (!name.empty() && optionName(option.option) == name)
+            return &option;
+    }
+    return nullptr;
+}
+
 Options parseOptions(std::span<const std::string> args) {
     Options o;
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const std::size_t equals = arg.find('=');
-        const std::string name = arg.rfind("--", 0) == 0 ? arg.substr(0, equals) : arg;
-        auto value = [&]() -> std::string {
-            if (arg.rfind("--", 0) == 0 && equals != std::string::npos)
-                return arg.substr(equals + 1);
-            if (i + 1 >= args.size())
-                throw ImportUsageError{"option " + name + " needs a value"};
-            return args[++i];
-        };
-        auto flag = [&](bool& target) {
-            if (equals != std::string::npos)
-                throw ImportUsageError{"option " + name + " takes no value"};
-            target = true;
-        };
-        if (name == "--out") {
-            o.out = value();
-        } else if (name == "--date") {
-            o.date = value();
-        } else if (name == "--week-of") {
-            o.weekOf = value();
-        } else if (name == "--stations") {
-            o.stations = value();
-        } else if (name == "--report") {
-            o.report = value();
-        } else if (name == "--route-types") {
-            o.routeTypes = value();
-        } else if (name == "--allow-empty") {
-            flag(o.allowEmpty);
-        } else if (name == "--force") {
-            flag(o.force);
-        } else if (name == "--strict") {
-            flag(o.strict);
-        } else if (arg.rfind("--", 0) == 0) {
-            throw ImportUsageError{"unknown option " + name + " for import-gtfs"};
-        } else if (!o.feed) {
+        if (arg == "--" && !optionsEnded) {
+            optionsEnded = true;
+            continue;
+        }
+        const bool isOption = !optionsEnded && arg.size() > 1 && arg[0] == '-';
+        if (!isOption) {
+            if (o.feed)
+                throw ImportUsageError{"unexpected argument '" + arg + "'"};
             o.feed = arg;
-        } else {
-            throw ImportUsageError{"unexpected argument '" + arg + "'"};
+            continue;
+        }
+        const std::size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        const OptionHelp* option = findImportOption(name);
+        if (option == nullptr)
+            throw ImportUsageError{"unknown option " + name + " for import-gtfs"};
+        std::string value;
+        if (optionTakesValue(option->option)) {
+            if (equals != std::string::npos)
+                value = arg.substr(equals + 1);
+            else if (i + 1 < args.size())
+                value = args[++i];
+            else
+                throw ImportUsageError{"option " + name + " needs a value"};
+        } else if (equals != std::string::npos) {
+            throw ImportUsageError{"option " + name + " takes no value"};
+        }
+        if (name == "--out") {
+            if (value.empty())
+                throw ImportUsageError{"--out needs a folder"};
+            o.out = value;
+        } else if (name == "--date") {
+            o.date = value;
+        } else if (name == "--week-of") {
+            o.weekOf = value;
+        } else if (name == "--stations") {
+            o.stations = value;
+        } else if (name == "--report") {
+            o.report = value;
+        } else if (name == "--route-types") {
+            o.routeTypes = value;
+        } else if (name == "--allow-empty") {
+            o.allowEmpty = true;
+        } else if (name == "--force") {
+            o.force = true;
+        } else if (name == "--strict") {
+            o.strict = true;
         }
     }
     if (!o.feed || o.feed->empty())
         throw ImportUsageError{"import-gtfs needs a FEED (a .zip or a folder)"};
-    if (!o.out || o.out->empty())
-        throw ImportUsageError{"import-gtfs needs --out DIR"};
     if (o.date && o.weekOf)
         throw ImportUsageError{"--date and --week-of exclude each other"};
+    if (!o.out) {
+        const std::filesystem::path user = userTimetableFolder();
+        if (user.empty())
+            throw ImportUsageError{
+                "import-gtfs needs --out DIR (neither XDG_DATA_HOME nor "
+                "HOME names a folder for the user's own set)"};
+        o.out = user.string();
+        o.outIsUserSet = true;
+    }
     return o;
 }
 
@@ -242,6 +270,17 @@ namespace {
 
 int importGtfs(const Options& o, gtfs::ImportOptions& options, std::ostream& out, std::ostream& err,
                bool progress) {
+    if (o.outIsUserSet) {
+        // The folders above the user's set may not exist yet on a new account.
+        const std::filesystem::path parent = std::filesystem::path(*o.out).parent_path();
+        std::error_code made;
+        std::filesystem::create_directories(parent, made);
+        if (made) {
+            err << "tavimo-cli: " << terminalText(parent.string()) << ": " << made.message()
+                << '\n';
+            return 2;
+        }
+    }
     // Everything that can be checked before the feed is read.
     gtfs::WriteOptions write;
     write.replace = o.force;

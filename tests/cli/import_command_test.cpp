@@ -24,6 +24,7 @@
 #include "gtfs/set_writer.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/hand_zip.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/zip_writer.h"
 
@@ -112,6 +113,43 @@ TEST_F(ImportCommand, WritesTheSetAndTheReport) {
     ASSERT_EQ(again.status, 0) << again.err;
     for (const auto& e : std::filesystem::directory_iterator(out()))
         EXPECT_EQ(read(e.path()), read(out().string() + "2/" + e.path().filename().string()));
+}
+
+// Without --out the set becomes the user's own, which a look-up then reads before the set
+// beside the program.
+TEST_F(ImportCommand, WithoutOutWritesTheUsersOwnSetThatLookUpsRead) {
+    const std::string home = (folder_.path() / "home").string();
+    const testing::ScopedEnv setHome("HOME", home.c_str());
+    const testing::ScopedEnv noDataHome("XDG_DATA_HOME", nullptr);
+    const std::vector<std::string> lookup = {"lookup", "--from", "서울", "--to",
+                                             "광명",   "--at",   "06:00"};
+    EXPECT_EQ(testing::runCli(lookup).out.find("0101"), std::string::npos);
+
+    const std::filesystem::path user = folder_.path() / "home/.local/share/tavimo/TimeData";
+    const Result r = run({feed_.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Wrote 56 timetable files to " + user.string() + "\n");
+    EXPECT_TRUE(std::filesystem::exists(user / "DownData_16.txt"));
+    const Result found = testing::runCli(lookup);
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_NE(found.out.find("0101      : 0600   : 0610   : KTX"), std::string::npos) << found.out;
+
+    // A second import is refused like any full folder, and --force replaces it.
+    EXPECT_EQ(run({feed_.string()}).status, 2);
+    EXPECT_EQ(run({feed_.string(), "--force"}).status, 0);
+
+    // XDG_DATA_HOME, where set, is where the user's data goes.
+    const std::string dataHome = (folder_.path() / "data").string();
+    const testing::ScopedEnv setDataHome("XDG_DATA_HOME", dataHome.c_str());
+    ASSERT_EQ(run({feed_.string()}).status, 0);
+    EXPECT_TRUE(std::filesystem::exists(folder_.path() / "data/tavimo/TimeData/UpData_00.txt"));
+
+    // Without either, there is nowhere to put it.
+    const testing::ScopedEnv noHome("HOME", nullptr);
+    const testing::ScopedEnv noData("XDG_DATA_HOME", nullptr);
+    const Result nowhere = run({feed_.string()});
+    EXPECT_EQ(nowhere.status, 2);
+    EXPECT_EQ(nowhere.err.rfind("tavimo-cli: import-gtfs needs --out DIR", 0), 0u) << nowhere.err;
 }
 
 TEST_F(ImportCommand, RefusesAFullFolderAndForceReplacesAnOldSetWhole) {
@@ -563,7 +601,6 @@ TEST_P(ImportUsage, IsOneLineAndStatusTwo) {
 
 const UsageCase kUsage[] = {
     {"NoFeed", {"--out", "x"}, "import-gtfs needs a FEED (a .zip or a folder)"},
-    {"NoOut", {"feed"}, "import-gtfs needs --out DIR"},
     {"BadDate",
      {"feed", "--out", "x", "--date", "2026-02-30"},
      "--date needs a date YYYY-MM-DD, not '2026-02-30'"},

@@ -693,7 +693,8 @@ TEST(ImportFeed, ReadsLenientlyAndNotesItOnce) {
 TEST(ImportLimit, WritesTheEarliestNinetyNineAndReportsTheRest) {
     std::string trips, times;
     for (int i = 0; i < 101; ++i) {
-        const std::string id = "t" + std::to_string(i);
+        std::string id = "t";
+        id += std::to_string(i);
         // Listed latest first, so that the order of the file is the import's own.
         const int minute = 5 * 60 + (100 - i) * 10;
         char at[32];
