@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
-
-#include "catalogue/line_station_table.h"
 
 namespace tavimo {
 namespace {
@@ -36,36 +33,14 @@ bool unitMatches(char16_t nameUnit, char16_t queryUnit) {
            (isInitial(queryUnit) && initialConsonant(nameUnit) == queryUnit);
 }
 
-std::vector<StationSummary> buildStations() {
-    std::map<std::u16string_view, StationSummary> byName;
-    for (const LineStationRow& row : lineStationTable()) {
-        if (isHeaderRow(row))
-            continue;
-        // The first row of a name gives its code, as everywhere the table is searched.
-        auto [it, added] = byName.try_emplace(row.stationName,
-                                              StationSummary{row.stationName, row.stationCode, {}});
-        std::vector<std::int32_t>& lines = it->second.lines;
-        if (std::find(lines.begin(), lines.end(), row.line) == lines.end())
-            lines.push_back(row.line);
-    }
-    std::vector<StationSummary> stations;
-    stations.reserve(byName.size());
-    for (auto& [name, station] : byName) {
-        std::sort(station.lines.begin(), station.lines.end());
-        stations.push_back(std::move(station));
-    }
-    return stations;
-}
-
 }  // namespace
 
-const std::vector<StationSummary>& catalogueStations() {
-    static const std::vector<StationSummary> stations = buildStations();
-    return stations;
+const std::vector<StationSummary>& catalogueStations(const Network& network) {
+    return network.stations();
 }
 
-bool isCatalogueStation(std::u16string_view name) {
-    const std::vector<StationSummary>& stations = catalogueStations();
+bool isCatalogueStation(std::u16string_view name, const Network& network) {
+    const std::vector<StationSummary>& stations = catalogueStations(network);
     const auto it = std::lower_bound(stations.begin(), stations.end(), name,
                                      [](const StationSummary& station, std::u16string_view wanted) {
                                          return station.name < wanted;
@@ -92,9 +67,9 @@ bool matchesStationQuery(std::u16string_view name, std::u16string_view query) {
     return false;
 }
 
-std::vector<const StationSummary*> findStations(std::u16string_view query) {
+std::vector<const StationSummary*> findStations(std::u16string_view query, const Network& network) {
     std::vector<const StationSummary*> found;
-    for (const StationSummary& station : catalogueStations()) {
+    for (const StationSummary& station : catalogueStations(network)) {
         if (matchesStationQuery(station.name, query))
             found.push_back(&station);
     }
@@ -105,16 +80,16 @@ std::vector<const StationSummary*> findStations(std::u16string_view query) {
     return found;
 }
 
-std::vector<const StationSummary*> nearStations(std::u16string_view text) {
+std::vector<const StationSummary*> nearStations(std::u16string_view text, const Network& network) {
     // Names are a few characters; a text far longer than any is near none of them.
     constexpr std::size_t kLongestNear = 32;
     if (text.empty() || text.size() > kLongestNear)
         return {};
-    std::vector<const StationSummary*> near = findStations(text);
+    std::vector<const StationSummary*> near = findStations(text, network);
     if (!near.empty())
         return near;
     std::size_t longest = 0;
-    for (const StationSummary& station : catalogueStations()) {
+    for (const StationSummary& station : catalogueStations(network)) {
         if (station.name.size() < longest || text.find(station.name) == std::u16string_view::npos)
             continue;
         if (station.name.size() > longest) {
