@@ -13,7 +13,7 @@ constexpr int kSyllablesPerInitial = 21 * 28;  // medial vowels times finals
 
 // The picker group of each of the 19 initial consonants in syllable order (ㄱ ㄲ ㄴ ㄷ ㄸ ㄹ ㅁ
 // ㅂ ㅃ ㅅ ㅆ ㅇ ㅈ ㅉ ㅊ ㅋ ㅌ ㅍ ㅎ): a doubled consonant stands with its single one.
-constexpr std::array<int, 19> kGroupOfInitial = {0, 0, 1, 2, 2, 3, 4, 5, 5, 6,
+constexpr std::array<int, 19> kGroupOfInitial = {0, 0, 1, 2, 2, 3,  4,  5,  5, 6,
                                                  6, 7, 8, 8, 9, 10, 11, 12, 13};
 
 // Every name once, ascending; the first row of a name gives its code.
@@ -94,14 +94,12 @@ Network::Network(const NetworkData& data) : store_(std::make_unique<Store>()) {
         s.byName.push_back({keep(station.name), code});
     }
     s.byCode = s.byName;
-    std::sort(s.byName.begin(), s.byName.end(),
-              [](const StationEntry& a, const StationEntry& b) {
-                  return a.stationName < b.stationName;
-              });
-    std::sort(s.byCode.begin(), s.byCode.end(),
-              [](const StationEntry& a, const StationEntry& b) {
-                  return a.stationCode < b.stationCode;
-              });
+    std::sort(s.byName.begin(), s.byName.end(), [](const StationEntry& a, const StationEntry& b) {
+        return a.stationName < b.stationName;
+    });
+    std::sort(s.byCode.begin(), s.byCode.end(), [](const StationEntry& a, const StationEntry& b) {
+        return a.stationCode < b.stationCode;
+    });
 
     s.lineNames.resize(kMaxLines);
     std::size_t stops = 0;
@@ -114,10 +112,9 @@ Network::Network(const NetworkData& data) : store_(std::make_unique<Store>()) {
         std::uint32_t position = 0;
         for (const std::u16string& stop : line.stops) {
             const std::u16string_view name = nameOf(stop);
-            const auto at = std::lower_bound(s.byCode.begin(), s.byCode.end(), stop,
-                                             [](const StationEntry& e, const std::u16string& c) {
-                                                 return e.stationCode < c;
-                                             });
+            const auto at = std::lower_bound(
+                s.byCode.begin(), s.byCode.end(), stop,
+                [](const StationEntry& e, const std::u16string& c) { return e.stationCode < c; });
             s.rows.push_back({name, at->stationCode, position++, line.number});
         }
     }
@@ -136,10 +133,9 @@ Network::Network(const NetworkData& data) : store_(std::make_unique<Store>()) {
     for (const StationEntry& station : s.byName)
         s.summaries.push_back({station.stationName, station.stationCode, {}});
     for (const LineStationRow& row : s.rows) {
-        const auto at = std::lower_bound(s.summaries.begin(), s.summaries.end(), row.stationName,
-                                         [](const StationSummary& e, std::u16string_view name) {
-                                             return e.name < name;
-                                         });
+        const auto at = std::lower_bound(
+            s.summaries.begin(), s.summaries.end(), row.stationName,
+            [](const StationSummary& e, std::u16string_view name) { return e.name < name; });
         if (at->lines.empty() || at->lines.back() != row.line)
             at->lines.push_back(row.line);
     }
@@ -168,9 +164,8 @@ std::span<const std::uint16_t> Network::rowsNamed(std::u16string_view name) cons
         return tavimo::rowsNamed(name);
     const auto& byName = store_->rowsByName;
     const auto& rows = store_->rows;
-    const auto [first, last] = std::equal_range(
-        byName.begin(), byName.end(), name,
-        [&rows](const auto& a, const auto& b) {
+    const auto [first, last] =
+        std::equal_range(byName.begin(), byName.end(), name, [&rows](const auto& a, const auto& b) {
             const auto text = [&rows](const auto& x) -> std::u16string_view {
                 if constexpr (std::is_same_v<std::decay_t<decltype(x)>, std::uint16_t>)
                     return rows[x].stationName;
@@ -200,12 +195,10 @@ std::u16string_view Network::codeOf(std::u16string_view name) const {
         return named.empty() ? std::u16string_view{} : rows_[named.front()].stationCode;
     }
     const auto& byName = store_->byName;
-    const auto at = std::lower_bound(byName.begin(), byName.end(), name,
-                                     [](const StationEntry& e, std::u16string_view wanted) {
-                                         return e.stationName < wanted;
-                                     });
-    return at != byName.end() && at->stationName == name ? at->stationCode
-                                                         : std::u16string_view{};
+    const auto at = std::lower_bound(
+        byName.begin(), byName.end(), name,
+        [](const StationEntry& e, std::u16string_view wanted) { return e.stationName < wanted; });
+    return at != byName.end() && at->stationName == name ? at->stationCode : std::u16string_view{};
 }
 
 std::u16string_view Network::nameOf(std::u16string_view code) const {
@@ -217,12 +210,10 @@ std::u16string_view Network::nameOf(std::u16string_view code) const {
         return {};
     }
     const auto& byCode = store_->byCode;
-    const auto at = std::lower_bound(byCode.begin(), byCode.end(), code,
-                                     [](const StationEntry& e, std::u16string_view wanted) {
-                                         return e.stationCode < wanted;
-                                     });
-    return at != byCode.end() && at->stationCode == code ? at->stationName
-                                                         : std::u16string_view{};
+    const auto at = std::lower_bound(
+        byCode.begin(), byCode.end(), code,
+        [](const StationEntry& e, std::u16string_view wanted) { return e.stationCode < wanted; });
+    return at != byCode.end() && at->stationCode == code ? at->stationName : std::u16string_view{};
 }
 
 const std::vector<StationSummary>& Network::stations() const {

@@ -153,9 +153,8 @@ class Reader {
         bool sawEnd = false;
         while (!ended) {
             const std::size_t next = bytes_.find('\n', at);
-            std::string_view line = bytes_.substr(at, next == std::string_view::npos
-                                                          ? std::string_view::npos
-                                                          : next - at);
+            std::string_view line = bytes_.substr(
+                at, next == std::string_view::npos ? std::string_view::npos : next - at);
             ended = next == std::string_view::npos;
             at = ended ? bytes_.size() : next + 1;
             if (ended && line.empty())
@@ -190,7 +189,8 @@ class Reader {
         if (!headRead_)
             faultAt(1, 1, "the file is empty; it begins with " + shown(kNetworkFileHead));
         else if (!sawEnd)
-            faultAt(lineNumber_ + 1, 1, "the file ends before its last line \"end\": it is cut short");
+            faultAt(lineNumber_ + 1, 1,
+                    "the file ends before its last line \"end\": it is cut short");
         return finish(false);
     }
 
@@ -343,8 +343,8 @@ class Reader {
         if (!enough(f, 2, line, "a station code") || !code(f[1], 4, "stop"))
             return;
         if (stops_ == kMaxNetworkStops) {
-            fault(f[0].column, "more than " + std::to_string(kMaxNetworkStops) +
-                                   " stops in all lines together");
+            fault(f[0].column,
+                  "more than " + std::to_string(kMaxNetworkStops) + " stops in all lines together");
             return;
         }
         ++stops_;
@@ -360,12 +360,12 @@ class Reader {
         if (!enough(f, 2, line, "a code") || !code(f[1], 4, "RunCode"))
             return;
         if (f.size() < 4) {
-            if (f.size() == 3 && std::find(kClasses.begin(), kClasses.end(),
-                                           decode(f[2].text)) != kClasses.end()) {
+            if (f.size() == 3 &&
+                std::find(kClasses.begin(), kClasses.end(), decode(f[2].text)) != kClasses.end()) {
                 fault(line.size() + 1, "RunCode " + std::string(f[1].text) + " has no label");
             } else {
-                fault(line.size() + 1, "runcode without " +
-                                           std::string(f.size() == 2 ? "a class" : "a label"));
+                fault(line.size() + 1,
+                      "runcode without " + std::string(f.size() == 2 ? "a class" : "a label"));
             }
             return;
         }
@@ -427,8 +427,7 @@ class Reader {
             return;
         PendingLine& pending = lines_.back();
         if (pending.line.stops.empty())
-            faultAt(pending.at, 1,
-                    "line " + std::to_string(pending.line.number) + " has no stops");
+            faultAt(pending.at, 1, "line " + std::to_string(pending.line.number) + " has no stops");
     }
 
     NetworkReading finish(bool notNetwork) {

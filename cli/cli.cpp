@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue/line_station_table.h"
 #include "check/check.h"
 #include "cli/import_command.h"
 #include "cli/output.h"
@@ -19,6 +18,7 @@
 #include "search/line_resolution.h"
 #include "search/plain_form.h"
 #include "search/search_form.h"
+#include "search/set_network.h"
 #include "search/train_search.h"
 #include "tavimo_version.h"
 #include "timetable/messages.h"
@@ -32,9 +32,9 @@ constexpr std::string_view kUsageHead =
     "Usage:\n"
     "  tavimo-cli lookup --from NAME --to NAME [--class CLASS] [--at HH:MM] [--data DIR]\n"
     "                    [--then next|prev]... [--json]\n"
-    "  tavimo-cli lines --from NAME --to NAME\n"
+    "  tavimo-cli lines --from NAME --to NAME [--data DIR]\n"
     "  tavimo-cli check [--data DIR]\n"
-    "  tavimo-cli stations [QUERY] [--json]\n"
+    "  tavimo-cli stations [QUERY] [--data DIR] [--json]\n"
     "  tavimo-cli import-gtfs FEED --out DIR [--date|--week-of YYYY-MM-DD] [--stations FILE]\n"
     "                    [--report FILE.json] [--force] [--strict]\n"
     "  tavimo-cli --help | --version\n"
@@ -51,6 +51,7 @@ constexpr std::string_view kUsageHead =
 // The --class and --at lines stand between, formed from the combos' items.
 constexpr std::string_view kUsageTail =
     "  --data DIR     the timetable folder, holding UpData_NN.txt and DownData_NN.txt\n"
+    "                 and, if it has a network of its own, Network.txt\n"
     "                 (default: TimeData beside the executable)\n"
     "  --json         one JSON object with the list, the messages and the trains\n"
     "\n"
@@ -325,20 +326,25 @@ int runLookup(std::span<const std::string> args, std::ostream& out, std::ostream
         for (const std::u16string& line : form->list)
             out << plainText(line) << '\n';
     }
-    hintUnknownStation(*options.from, err);
-    hintUnknownStation(*options.to, err);
+    if (const Network* network = networkOf(*form).network()) {
+        hintUnknownStation(*options.from, err, *network);
+        hintUnknownStation(*options.to, err, *network);
+    }
     return form->trainFound ? 0 : 1;
 }
 
 int runLines(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     std::optional<std::string> from;
     std::optional<std::string> to;
+    std::optional<std::string> data;
     OptionReader reader(args);
     while (reader.next()) {
         if (reader.name() == "--from") {
             from = reader.value();
         } else if (reader.name() == "--to") {
             to = reader.value();
+        } else if (reader.name() == "--data") {
+            data = dataFolder(reader.value());
         } else {
             throw UsageError{"unknown option " + reader.name() + " for lines"};
         }
@@ -346,16 +352,23 @@ int runLines(std::span<const std::string> args, std::ostream& out, std::ostream&
     if (!from || !to)
         throw UsageError{"lines needs --from and --to"};
 
-    const LineMasks masks = findLines(fromUtf8(*from), fromUtf8(*to));
+    const SetNetwork set =
+        loadSetNetwork(data ? std::filesystem::path(*data) : defaultTimetableFolder());
+    const Network* network = set.network();
+    if (network == nullptr) {
+        err << toUtf8(kInfoCaption) << ": " << plainText(fromUtf8(set.faults.front())) << '\n';
+        return 1;
+    }
+    const LineMasks masks = findLines(fromUtf8(*from), fromUtf8(*to), *network);
     if (masks.up == 0 && masks.down == 0) {
         err << toUtf8(kInfoCaption) << ": " << toUtf8(message::kNoLine) << '\n';
-        hintUnknownStation(*from, err);
-        hintUnknownStation(*to, err);
+        hintUnknownStation(*from, err, *network);
+        hintUnknownStation(*to, err, *network);
         return 1;
     }
     for (const TimetableFileId& file : ReadingPlan(masks.up, masks.down)) {
         out << directionName(file.direction) << ' ' << toUtf8(twoDigits(file.line)) << ' '
-            << toUtf8(lineName(file.line)) << '\n';
+            << plainText(network->lineName(file.line)) << '\n';
     }
     return 0;
 }
@@ -411,7 +424,10 @@ int run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
             const auto request = readStationsArgs(rest);
             if (const auto* problem = std::get_if<std::string>(&request))
                 throw UsageError{*problem};
-            return printStations(std::get<StationsRequest>(request), out, err);
+            StationsRequest stations = std::get<StationsRequest>(request);
+            if (stations.data)
+                stations.data = dataFolder(*stations.data);
+            return printStations(stations, out, err);
         }
         if (command == "import-gtfs")
             return runImportGtfs(rest, out, err);

@@ -66,8 +66,8 @@ SetNetwork loadSetNetwork(const std::filesystem::path& folder, const std::string
             else
                 got += static_cast<std::size_t>(n);
             if (got > kMaxNetworkFileBytes)
-                why = "larger than " + std::to_string(kMaxNetworkFileBytes / (1024 * 1024)) +
-                      " MiB";
+                why =
+                    "larger than " + std::to_string(kMaxNetworkFileBytes / (1024 * 1024)) + " MiB";
         }
         bytes.resize(got);
     }
@@ -88,7 +88,8 @@ SetNetwork loadSetNetwork(const std::filesystem::path& folder, const std::string
 
 const SetNetwork& networkOf(SearchState& state) {
     if (!state.setNetwork || state.setNetwork->folder.native() != state.timetableFolder.native())
-        state.setNetwork = std::make_shared<const SetNetwork>(loadSetNetwork(state.timetableFolder));
+        state.setNetwork =
+            std::make_shared<const SetNetwork>(loadSetNetwork(state.timetableFolder));
     return *state.setNetwork;
 }
 

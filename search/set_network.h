@@ -16,7 +16,7 @@ namespace tavimo {
 struct SearchState;
 
 struct SetNetwork {
-    std::filesystem::path folder;     // the folder it was read for
+    std::filesystem::path folder;        // the folder it was read for
     std::shared_ptr<const Network> own;  // the set's own network, if it has one
     // Why the set's network file cannot be used: every fault, the first one first, each as
     // "PATH:LINE:COLUMN: message" (UTF-8). Empty when it can.

@@ -38,12 +38,21 @@ _tavimo_cli() {
     fi
     command=${words[1]}
 
+    # The stations are those of the timetable folder the line names with --data, if any.
+    local data=() i
+    for ((i = 2; i < cword; i++)); do
+        case ${words[i]} in
+            --data) [ $((i + 1)) -lt "$cword" ] && data=(--data "${words[i + 1]}") ;;
+            --data=*) data=(--data "${words[i]#--data=}") ;;
+        esac
+    done
+
     local IFS=$'\n'
     case $prev in
         --from | --to)
             # The finder matches a part of the name or its initial consonants (ㄷㄷㄱ), so its
             # answers are offered as they are, not filtered by prefix.
-            mapfile -t COMPREPLY < <("$program" stations "$cur" 2>/dev/null | cut -d' ' -f1)
+            mapfile -t COMPREPLY < <("$program" stations "${data[@]}" "$cur" 2>/dev/null | cut -d' ' -f1)
             return
             ;;
         --class)
@@ -71,7 +80,7 @@ _tavimo_cli() {
     [ "$split" = true ] && return
 
     if [ "$command" = stations ] && [[ $cur != -* ]]; then
-        mapfile -t COMPREPLY < <("$program" stations "$cur" 2>/dev/null | cut -d' ' -f1)
+        mapfile -t COMPREPLY < <("$program" stations "${data[@]}" "$cur" 2>/dev/null | cut -d' ' -f1)
         return
     fi
     local options
