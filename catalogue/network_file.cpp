@@ -347,8 +347,13 @@ class Reader {
                   "more than " + std::to_string(kMaxNetworkStops) + " stops in all lines together");
             return;
         }
-        ++stops_;
         PendingLine& pending = lines_.back();
+        if (pending.line.stops.size() == kMaxLineStops) {
+            fault(f[0].column, "more than " + std::to_string(kMaxLineStops) + " stops on line " +
+                                   std::to_string(pending.line.number));
+            return;
+        }
+        ++stops_;
         pending.line.stops.push_back(decode(f[1].text));
         pending.stops.push_back({lineNumber_, f[1].column, std::string(f[1].text),
                                  f.size() > 2 ? std::string(f[2].text) : std::string(),

@@ -19,6 +19,7 @@ inline constexpr std::string_view kNetworkFileHead = "tavimo-network 1";
 inline constexpr std::uint64_t kMaxNetworkFileBytes = 8 * 1024 * 1024;
 // Rows of the stops of all lines together; a row is found by a 16-bit position.
 inline constexpr std::size_t kMaxNetworkStops = 65535;
+inline constexpr std::size_t kMaxLineStops = 1000;
 inline constexpr std::size_t kMaxStationNameLength = 40;  // UTF-16 units
 inline constexpr std::size_t kMaxRunCodeLabelLength = 7;
 

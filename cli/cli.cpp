@@ -356,7 +356,7 @@ int runLines(std::span<const std::string> args, std::ostream& out, std::ostream&
         loadSetNetwork(data ? std::filesystem::path(*data) : defaultTimetableFolder());
     const Network* network = set.network();
     if (network == nullptr) {
-        err << toUtf8(kInfoCaption) << ": " << plainText(fromUtf8(set.faults.front())) << '\n';
+        err << toUtf8(kInfoCaption) << ": " << plainText(fromUtf8(set.faultText())) << '\n';
         return 1;
     }
     const LineMasks masks = findLines(fromUtf8(*from), fromUtf8(*to), *network);

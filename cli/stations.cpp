@@ -20,10 +20,9 @@ std::string jsonString(std::u16string_view text) {
 }
 
 std::string stationLine(const StationSummary& station, const Network& network) {
-    std::string line = plainText(station.name) + ' ' + toUtf8(station.code) + ' ';
+    std::string line = plainText(station.name) + ' ' + toUtf8(station.code);
     for (std::size_t i = 0; i < station.lines.size(); ++i) {
-        if (i > 0)
-            line += ", ";
+        line += i > 0 ? ", " : " ";
         line += toUtf8(twoDigits(station.lines[i])) + ' ' +
                 plainText(network.lineName(station.lines[i]));
     }
@@ -84,7 +83,7 @@ int printStations(const StationsRequest& request, std::ostream& out, std::ostrea
                                                        : defaultTimetableFolder());
     const Network* network = set.network();
     if (network == nullptr) {
-        err << "tavimo-cli: " << plainText(fromUtf8(set.faults.front())) << '\n';
+        err << "tavimo-cli: " << plainText(fromUtf8(set.faultText())) << '\n';
         return 1;
     }
     const std::u16string query = fromUtf8(request.query.value_or(""));

@@ -47,7 +47,7 @@ void resolveLines(SearchForm form) {
     state.downLineMask = 0;
     const SetNetwork& set = networkOf(state);
     if (!set.usable()) {
-        form.controls.showMessage(fromUtf8(set.faults.front()), kInfoCaption);
+        form.controls.showMessage(fromUtf8(set.faultText()), kInfoCaption);
         return;
     }
     const LineMasks masks = findLines(state.departureName, state.arrivalName, *set.network());

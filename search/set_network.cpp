@@ -17,13 +17,20 @@ bool isBuiltInRunCode(std::u16string_view code) {
     return runCodeLabel(code).has_value();
 }
 
-SetNetwork fault(SetNetwork set, const std::string& shownPath, const std::string& why) {
-    set.faults.push_back(shownPath + ": " + why);
+SetNetwork fault(SetNetwork set, const std::string& why) {
+    set.faults.push_back({0, 0, why});
     set.faultCount = 1;
     return set;
 }
 
 }  // namespace
+
+std::string SetNetwork::faultText(std::size_t i) const {
+    if (i >= faults.size())
+        return {};
+    const NetworkFault& f = faults[i];
+    return f.line == 0 ? shownPath + ": " + f.message : tavimo::faultText(shownPath, f);
+}
 
 SetNetwork loadSetNetwork(const std::filesystem::path& folder) {
     return loadSetNetwork(folder, (folder / kNetworkFileName).string());
@@ -32,6 +39,7 @@ SetNetwork loadSetNetwork(const std::filesystem::path& folder) {
 SetNetwork loadSetNetwork(const std::filesystem::path& folder, const std::string& shownPath) {
     SetNetwork set;
     set.folder = folder;
+    set.shownPath = shownPath;
     const std::filesystem::path path = folder / kNetworkFileName;
     // Non-blocking: a pipe in its place must not keep the reading waiting.
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -39,7 +47,7 @@ SetNetwork loadSetNetwork(const std::filesystem::path& folder, const std::string
         // No network file, or no folder: the built-in catalogue, as for every set without one.
         if (errno == ENOENT || errno == ENOTDIR)
             return set;
-        return fault(std::move(set), shownPath, std::strerror(errno));
+        return fault(std::move(set), std::strerror(errno));
     }
     struct stat info {};
     std::string bytes;
@@ -73,12 +81,11 @@ SetNetwork loadSetNetwork(const std::filesystem::path& folder, const std::string
     }
     ::close(descriptor);
     if (!why.empty())
-        return fault(std::move(set), shownPath, why);
+        return fault(std::move(set), why);
 
     NetworkReading reading = readNetwork(bytes, isBuiltInRunCode);
     if (!reading.ok()) {
-        for (const NetworkFault& f : reading.faults)
-            set.faults.push_back(faultText(shownPath, f));
+        set.faults = std::move(reading.faults);
         set.faultCount = reading.faultCount;
         return set;
     }

@@ -17,13 +17,16 @@ struct SearchState;
 
 struct SetNetwork {
     std::filesystem::path folder;        // the folder it was read for
+    std::string shownPath;               // the network file as its faults name it
     std::shared_ptr<const Network> own;  // the set's own network, if it has one
-    // Why the set's network file cannot be used: every fault, the first one first, each as
-    // "PATH:LINE:COLUMN: message" (UTF-8). Empty when it can.
-    std::vector<std::string> faults;
-    std::uint64_t faultCount = 0;
+    // Why the set's network file cannot be used, in order of position; line 0 for the file as
+    // a whole (it cannot be opened or read). Empty when it can be used.
+    std::vector<NetworkFault> faults;
+    std::uint64_t faultCount = 0;  // every fault, shown or not
 
     bool usable() const { return faults.empty(); }
+    // Fault i as "PATH:LINE:COLUMN: message", or "PATH: message" for the file as a whole.
+    std::string faultText(std::size_t i = 0) const;
     bool hasOwn() const { return own != nullptr; }
     // The network to read the set against; null when the set's network file is faulty.
     const Network* network() const {

@@ -35,11 +35,20 @@ complete_line() {
 
 complete_line "lines lookup" l
 complete_line "--from --to --class --at --data --then --json --help" lookup --
-complete_line "--from --to --help" lines --
+complete_line "--from --to --data --help" lines --
 complete_line "동대구" lookup --from 동대
 complete_line "동대구" lookup --from ㄷㄷㄱ
 complete_line "천안 천안아산" lookup --from 수원 --to 천안
 complete_line "새마을" lookup --class 새
 complete_line "next" lookup --then n
 complete_line "천안아산" stations ㅊㅇㅇ
+
+# A set with a network of its own: the stations of the folder --data names.
+set_dir=$(mktemp -d)
+trap 'rm -rf "$set_dir"' EXIT
+printf 'tavimo-network 1\nstation 0001 오송\nstation 0002 광주송정\nline 00 시험선\nstop 0001\nstop 0002\nend\n' >"$set_dir/Network.txt"
+complete_line "오송" lookup --data "$set_dir" --from ㅇㅅ
+complete_line "광주송정" lookup --to 오송 --data="$set_dir" --from 광주
+complete_line "광주송정" stations --data "$set_dir" 광주
+complete_line "광주 서광주" stations 광주
 exit $status
