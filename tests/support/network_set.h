@@ -4,6 +4,7 @@
 // numbered past 29 (40 and 99), a station on no line of the catalogue's numbering, and two
 // running-day codes of its own (Monday to Friday).
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -112,10 +113,13 @@ inline constexpr SampleFile kSampleFiles[] = {
 };
 
 // Writes the set into `folder`: the network file and every line's two files.
-inline void writeSampleNetworkSet(const TempFolder& folder) {
-    folder.write("Network.txt", kSampleNetwork);
+inline void writeSampleNetworkSet(const std::filesystem::path& folder) {
+    TempFolder::writeFile(folder / "Network.txt", kSampleNetwork);
     for (const SampleFile& file : kSampleFiles)
-        folder.write(std::string(file.name), timetableText(file.rows));
+        TempFolder::writeFile(folder / file.name, timetableText(file.rows));
+}
+inline void writeSampleNetworkSet(const TempFolder& folder) {
+    writeSampleNetworkSet(folder.path());
 }
 
 }  // namespace tavimo::testing
