@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <map>
 
 namespace tavimo {
@@ -106,16 +107,24 @@ Network::Network(const NetworkData& data) : store_(std::make_unique<Store>()) {
     for (const auto& line : data.lines)
         stops += line.stops.size();
     s.rows.reserve(stops);
+    // Data that breaks the reader's rules loses what it cannot hold, never more: a line out
+    // of range, given twice or out of order, a stop that is no station, stops past the 16-bit
+    // positions.
     for (const auto& line : data.lines) {
+        if (line.number < 0 || line.number >= kMaxLines ||
+            (!lineNumbers_.empty() && line.number <= lineNumbers_.back()))
+            continue;
         s.lineNames[static_cast<std::size_t>(line.number)] = keep(line.name);
         lineNumbers_.push_back(line.number);
         std::uint32_t position = 0;
         for (const std::u16string& stop : line.stops) {
-            const std::u16string_view name = nameOf(stop);
             const auto at = std::lower_bound(
                 s.byCode.begin(), s.byCode.end(), stop,
                 [](const StationEntry& e, const std::u16string& c) { return e.stationCode < c; });
-            s.rows.push_back({name, at->stationCode, position++, line.number});
+            if (at == s.byCode.end() || at->stationCode != stop ||
+                s.rows.size() >= std::numeric_limits<std::uint16_t>::max())
+                continue;
+            s.rows.push_back({at->stationName, at->stationCode, position++, line.number});
         }
     }
     rows_ = s.rows;
@@ -136,7 +145,7 @@ Network::Network(const NetworkData& data) : store_(std::make_unique<Store>()) {
         const auto at = std::lower_bound(
             s.summaries.begin(), s.summaries.end(), row.stationName,
             [](const StationSummary& e, std::u16string_view name) { return e.name < name; });
-        if (at->lines.empty() || at->lines.back() != row.line)
+        if (at != s.summaries.end() && (at->lines.empty() || at->lines.back() != row.line))
             at->lines.push_back(row.line);
     }
     s.summariesBuilt = true;

@@ -134,6 +134,23 @@ TEST(SetNetwork, GroupsItsStationsForThePicker) {
     EXPECT_TRUE(network.pickerGroup(14).empty());
 }
 
+// Data the reader would refuse builds too, holding only what is consistent: the importer
+// hands its own data to the type.
+TEST(SetNetwork, DropsWhatInconsistentDataCannotHold) {
+    NetworkData data;
+    data.stations = {{u"0001", u"서울"}, {u"0002", u"부산"}};
+    data.lines = {{0, u"경부선", {u"0001", u"0009", u"0002"}},
+                  {0, u"다시", {u"0001"}},
+                  {150, u"먼선", {u"0001"}},
+                  {-1, u"음선", {u"0002"}}};
+    const Network network(data);
+    EXPECT_EQ(network.lines().size(), 1u);
+    ASSERT_EQ(network.rows().size(), 2u);
+    EXPECT_EQ(network.rows()[1].stationName, u"부산");
+    EXPECT_EQ(network.rows()[1].position, 1u);
+    EXPECT_FALSE(network.hasLine(150));
+}
+
 TEST(PickerGroup, FollowsTheInitialConsonant) {
     const std::vector<std::pair<std::u16string, int>> cases = {
         {u"가", 0},  {u"까", 0},  {u"깋", 0},   {u"나", 1},  {u"따", 2}, {u"라", 3},  {u"마", 4},
