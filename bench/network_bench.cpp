@@ -167,8 +167,7 @@ Worst worstOn(const std::filesystem::path& folder, const Network& network, LineN
 
 struct ReadBuffer {
     ReadBuffer()
-        : bytes(static_cast<char*>(std::aligned_alloc(kReadBufferAlignment, kSize)), &std::free) {
-    }
+        : bytes(static_cast<char*>(std::aligned_alloc(kReadBufferAlignment, kSize)), &std::free) {}
     static constexpr std::size_t kSize = 256 * 1024;
     std::unique_ptr<char, decltype(&std::free)> bytes;
 };
@@ -249,9 +248,10 @@ int run(int argc, char** argv) {
                 times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
         }
         const double loaded = median(times);
-        std::printf("load a network file of 1000 stations, 100 lines, 6000 stops (%zu KB): %.0f us "
-                    "(target <= 1000 us: %s)\n",
-                    bytes.size() / 1024, loaded, loaded <= 1000 ? "met" : "NOT met");
+        std::printf(
+            "load a network file of 1000 stations, 100 lines, 6000 stops (%zu KB): %.0f us "
+            "(target <= 1000 us: %s)\n",
+            bytes.size() / 1024, loaded, loaded <= 1000 ? "met" : "NOT met");
     }
 
     // The look-up: the bundled set on the built-in catalogue, and a set of its own network.

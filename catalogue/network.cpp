@@ -94,19 +94,61 @@ Network::Network(const NetworkData& data) : store_(std::make_unique<Store>()) {
         const std::u16string_view code = keep(station.code);
         s.byName.push_back({keep(station.name), code});
     }
-    s.byCode = s.byName;
-    std::sort(s.byName.begin(), s.byName.end(), [](const StationEntry& a, const StationEntry& b) {
-        return a.stationName < b.stationName;
+    // The stations' order by name, and each one's place in it (its rank).
+    std::vector<std::uint32_t> order(s.byName.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<std::uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&s](std::uint32_t a, std::uint32_t b) {
+        return s.byName[a].stationName < s.byName[b].stationName;
     });
+    std::vector<std::uint32_t> rank(order.size());
+    std::vector<StationEntry> sorted(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        rank[order[k]] = static_cast<std::uint32_t>(k);
+        sorted[k] = s.byName[order[k]];
+    }
+    s.byCode = s.byName;
+    s.byName = std::move(sorted);
     std::sort(s.byCode.begin(), s.byCode.end(), [](const StationEntry& a, const StationEntry& b) {
         return a.stationCode < b.stationCode;
     });
+    // A stop's station by its code: four digits index a table, anything else is searched.
+    constexpr std::size_t kCodes = 10000;
+    std::vector<std::int32_t> rankOfCode(kCodes, -1);
+    const auto codeIndex = [](std::u16string_view code) -> std::size_t {
+        if (code.size() != 4)
+            return kCodes;
+        std::size_t n = 0;
+        for (const char16_t c : code) {
+            if (c < u'0' || c > u'9')
+                return kCodes;
+            n = n * 10 + static_cast<std::size_t>(c - u'0');
+        }
+        return n;
+    };
+    for (std::size_t k = 0; k < s.byName.size(); ++k) {
+        const std::size_t n = codeIndex(s.byName[k].stationCode);
+        if (n < kCodes && rankOfCode[n] < 0)
+            rankOfCode[n] = static_cast<std::int32_t>(k);
+    }
+    const auto rankOf = [&](std::u16string_view code) -> std::int32_t {
+        const std::size_t n = codeIndex(code);
+        if (n < kCodes)
+            return rankOfCode[n];
+        for (std::size_t k = 0; k < s.byName.size(); ++k) {
+            if (s.byName[k].stationCode == code)
+                return static_cast<std::int32_t>(k);
+        }
+        return -1;
+    };
 
     s.lineNames.resize(kMaxLines);
     std::size_t stops = 0;
     for (const auto& line : data.lines)
         stops += line.stops.size();
     s.rows.reserve(stops);
+    std::vector<std::uint32_t> rowRank;
+    rowRank.reserve(stops);
     // Data that breaks the reader's rules loses what it cannot hold, never more: a line out
     // of range, given twice or out of order, a stop that is no station, stops past the 16-bit
     // positions.
@@ -118,35 +160,34 @@ Network::Network(const NetworkData& data) : store_(std::make_unique<Store>()) {
         lineNumbers_.push_back(line.number);
         std::uint32_t position = 0;
         for (const std::u16string& stop : line.stops) {
-            const auto at = std::lower_bound(
-                s.byCode.begin(), s.byCode.end(), stop,
-                [](const StationEntry& e, const std::u16string& c) { return e.stationCode < c; });
-            if (at == s.byCode.end() || at->stationCode != stop ||
-                s.rows.size() >= std::numeric_limits<std::uint16_t>::max())
+            const std::int32_t k = rankOf(stop);
+            if (k < 0 || s.rows.size() >= std::numeric_limits<std::uint16_t>::max())
                 continue;
-            s.rows.push_back({at->stationName, at->stationCode, position++, line.number});
+            const StationEntry& station = s.byName[static_cast<std::size_t>(k)];
+            s.rows.push_back({station.stationName, station.stationCode, position++, line.number});
+            rowRank.push_back(static_cast<std::uint32_t>(k));
         }
     }
     rows_ = s.rows;
 
+    // The rows by name, in table order within a name: counted out by the stations' ranks.
+    std::vector<std::uint32_t> start(s.byName.size() + 1, 0);
+    for (const std::uint32_t k : rowRank)
+        ++start[k + 1];
+    for (std::size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
     s.rowsByName.resize(s.rows.size());
-    for (std::size_t i = 0; i < s.rowsByName.size(); ++i)
-        s.rowsByName[i] = static_cast<std::uint16_t>(i);
-    std::stable_sort(s.rowsByName.begin(), s.rowsByName.end(),
-                     [&s](std::uint16_t a, std::uint16_t b) {
-                         return s.rows[a].stationName < s.rows[b].stationName;
-                     });
+    for (std::size_t i = 0; i < rowRank.size(); ++i)
+        s.rowsByName[start[rowRank[i]]++] = static_cast<std::uint16_t>(i);
 
-    // Every station once, with the lines that stop there.
+    // Every station once, with the lines that stop there, ascending as the rows go.
     s.summaries.reserve(s.byName.size());
     for (const StationEntry& station : s.byName)
         s.summaries.push_back({station.stationName, station.stationCode, {}});
-    for (const LineStationRow& row : s.rows) {
-        const auto at = std::lower_bound(
-            s.summaries.begin(), s.summaries.end(), row.stationName,
-            [](const StationSummary& e, std::u16string_view name) { return e.name < name; });
-        if (at != s.summaries.end() && (at->lines.empty() || at->lines.back() != row.line))
-            at->lines.push_back(row.line);
+    for (std::size_t i = 0; i < rowRank.size(); ++i) {
+        std::vector<std::int32_t>& lines = s.summaries[rowRank[i]].lines;
+        if (lines.empty() || lines.back() != s.rows[i].line)
+            lines.push_back(s.rows[i].line);
     }
     s.summariesBuilt = true;
 

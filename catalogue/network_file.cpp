@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 namespace tavimo {
 namespace {
@@ -78,6 +80,21 @@ void encode(std::string& out, std::u16string_view text) {
 // other than a tab, if any.
 std::optional<std::size_t> badByte(std::string_view line) {
     for (std::size_t i = 0; i < line.size();) {
+        // Eight printable ASCII bytes at once: none has its top bit set, none is below 0x20
+        // or 0x7F.
+        if (i + 8 <= line.size()) {
+            std::uint64_t w;
+            std::memcpy(&w, line.data() + i, 8);
+            constexpr std::uint64_t kOnes = 0x0101010101010101u;
+            constexpr std::uint64_t kTops = 0x8080808080808080u;
+            const std::uint64_t below = (w - kOnes * 0x20) & ~w & kTops;
+            const std::uint64_t del =
+                ((w ^ (kOnes * 0x7F)) - kOnes) & ~(w ^ (kOnes * 0x7F)) & kTops;
+            if (((w & kTops) | below | del) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const auto b = static_cast<unsigned char>(line[i]);
         if (b < 0x80) {
             if ((b < 0x20 && b != '\t') || b == 0x7F)
@@ -211,8 +228,19 @@ class Reader {
 
     // The blank-separated fields of a line, the rest of the line from field `restFrom` on
     // kept whole as one field, without its trailing blanks.
-    std::vector<Field> split(std::string_view line, std::size_t restFrom) const {
-        std::vector<Field> fields;
+    struct Fields {
+        std::array<Field, 7> items;
+        std::size_t count = 0;
+        std::size_t size() const { return count; }
+        const Field& operator[](std::size_t i) const { return items[i]; }
+        void push_back(const Field& f) {
+            if (count < items.size())
+                items[count++] = f;
+        }
+    };
+
+    Fields split(std::string_view line, std::size_t restFrom) const {
+        Fields fields;
         std::size_t i = 0;
         while (i < line.size()) {
             while (i < line.size() && isBlank(line[i]))
@@ -239,8 +267,14 @@ class Reader {
         const std::size_t first = line.find_first_not_of(" \t");
         if (first == std::string_view::npos || line[first] == '#')
             return false;
-        const std::vector<Field> head = split(line, 1);
-        const std::string_view keyword = head[0].text;
+        std::size_t end = first;
+        while (end < line.size() && !isBlank(line[end]))
+            ++end;
+        const std::string_view keyword = line.substr(first, end - first);
+        const std::size_t after = line.find_first_not_of(" \t", end);
+        const Field head[2] = {
+            {keyword, first + 1},
+            {after == std::string_view::npos ? std::string_view() : line.substr(after), after + 1}};
         if (keyword == "station")
             station(line);
         else if (keyword == "line")
@@ -250,7 +284,7 @@ class Reader {
         else if (keyword == "runcode")
             runCode(line);
         else if (keyword == "end") {
-            if (head.size() > 1)
+            if (after != std::string_view::npos)
                 fault(head[1].column, "text after \"end\"");
             return true;
         } else
@@ -269,15 +303,20 @@ class Reader {
     }
 
     bool name(const Field& field, std::string_view what) {
-        const std::u16string text = decode(field.text);
-        if (text.size() <= kMaxStationNameLength)
+        // UTF-16 units of valid UTF-8: one for each lead byte, two for a four-byte one.
+        std::size_t units = 0;
+        for (const char c : field.text) {
+            const auto b = static_cast<unsigned char>(c);
+            units += (b & 0xC0) != 0x80 ? (b >= 0xF0 ? 2 : 1) : 0;
+        }
+        if (units <= kMaxStationNameLength)
             return true;
         fault(field.column, std::string(what) + " " + shown(field.text) + " is longer than " +
                                 std::to_string(kMaxStationNameLength) + " characters");
         return false;
     }
 
-    bool enough(const std::vector<Field>& fields, std::size_t wanted, std::string_view line,
+    bool enough(const Fields& fields, std::size_t wanted, std::string_view line,
                 std::string_view what) {
         if (fields.size() >= wanted)
             return true;
@@ -286,54 +325,54 @@ class Reader {
     }
 
     void station(std::string_view line) {
-        const std::vector<Field> f = split(line, 2);
+        const Fields f = split(line, 2);
         if (!enough(f, 2, line, "a code") || !code(f[1], 4, "station code") ||
             !enough(f, 3, line, "a name") || !name(f[2], "station name"))
             return;
-        const auto [byCode, newCode] = codes_.try_emplace(std::string(f[1].text), lineNumber_);
-        if (!newCode) {
+        const std::size_t number = codeNumber(f[1].text);
+        if (stationOfCode_[number].name.data() != nullptr) {
             fault(f[1].column, "station code " + std::string(f[1].text) +
-                                   " is a station already (" + placeText(byCode->second) + ")");
+                                   " is a station already (" +
+                                   placeText(stationOfCode_[number].line) + ")");
             return;
         }
-        const auto [byName, newName] = names_.try_emplace(std::string(f[2].text), lineNumber_);
+        const auto [byName, newName] = names_.try_emplace(f[2].text, lineNumber_);
         if (!newName) {
             fault(f[2].column, "station name " + shown(f[2].text) + " is a station already (" +
                                    placeText(byName->second) + ")");
-            codes_.erase(byCode);
             return;
         }
-        nameOfCode_[std::string(f[1].text)] = std::string(f[2].text);
-        reading_.data.stations.push_back({decode(f[1].text), decode(f[2].text)});
+        stationOfCode_[number] = {f[2].text, lineNumber_};
+        reading_.data.stations.push_back({ascii(f[1].text), decode(f[2].text)});
     }
 
     void lineRecord(std::string_view line) {
         closeLine();
         inLine_ = false;
         sawLine_ = true;
-        const std::vector<Field> f = split(line, 2);
+        const Fields f = split(line, 2);
         if (!enough(f, 2, line, "a number") || !code(f[1], 2, "line number") ||
             !enough(f, 3, line, "a name") || !name(f[2], "line name"))
             return;
         const int number = (f[1].text[0] - '0') * 10 + (f[1].text[1] - '0');
-        if (lineNumbers_.contains(number)) {
+        if (lineAt_[static_cast<std::size_t>(number)] != 0) {
             fault(f[1].column, "line " + std::string(f[1].text) + " is a line already (" +
-                                   placeText(lineNumbers_[number]) + ")");
+                                   placeText(lineAt_[static_cast<std::size_t>(number)]) + ")");
             return;
         }
-        const auto [byName, newName] = lineNames_.try_emplace(std::string(f[2].text), lineNumber_);
+        const auto [byName, newName] = lineNames_.try_emplace(f[2].text, lineNumber_);
         if (!newName) {
             fault(f[2].column, "line name " + shown(f[2].text) + " is a line already (" +
                                    placeText(byName->second) + ")");
             return;
         }
-        lineNumbers_[number] = lineNumber_;
+        lineAt_[static_cast<std::size_t>(number)] = lineNumber_;
         lines_.push_back({{number, decode(f[2].text), {}}, {}, lineNumber_});
         inLine_ = true;
     }
 
     void stop(std::string_view line) {
-        const std::vector<Field> f = split(line, 2);
+        const Fields f = split(line, 2);
         if (!sawLine_) {
             fault(f[0].column, "stop before any line");
             return;
@@ -354,14 +393,14 @@ class Reader {
             return;
         }
         ++stops_;
-        pending.line.stops.push_back(decode(f[1].text));
-        pending.stops.push_back({lineNumber_, f[1].column, std::string(f[1].text),
-                                 f.size() > 2 ? std::string(f[2].text) : std::string(),
+        pending.line.stops.push_back(ascii(f[1].text));
+        pending.stops.push_back({lineNumber_, f[1].column, codeNumber(f[1].text),
+                                 f.size() > 2 ? f[2].text : std::string_view(),
                                  f.size() > 2 ? f[2].column : 0});
     }
 
     void runCode(std::string_view line) {
-        const std::vector<Field> f = split(line, 5);
+        const Fields f = split(line, 5);
         if (!enough(f, 2, line, "a code") || !code(f[1], 4, "RunCode"))
             return;
         if (f.size() < 4) {
@@ -441,13 +480,13 @@ class Reader {
             // The stops against the stations, which may stand anywhere in the file.
             for (const PendingLine& pending : lines_) {
                 for (const PendingStop& stop : pending.stops) {
-                    const auto it = nameOfCode_.find(stop.code);
-                    if (it == nameOfCode_.end()) {
+                    const std::string_view name = stationOfCode_[stop.code].name;
+                    if (name.data() == nullptr) {
                         faultAt(stop.line, stop.column,
-                                "stop " + stop.code + " is no station of the network");
-                    } else if (!stop.name.empty() && stop.name != it->second) {
+                                "stop " + code4(stop.code) + " is no station of the network");
+                    } else if (!stop.name.empty() && stop.name != name) {
                         faultAt(stop.line, stop.nameColumn,
-                                "stop " + stop.code + " is station " + shown(it->second) +
+                                "stop " + code4(stop.code) + " is station " + shown(name) +
                                     ", not " + shown(stop.name));
                     }
                 }
@@ -472,10 +511,28 @@ class Reader {
     struct PendingStop {
         std::uint64_t line;
         std::size_t column;
-        std::string code;
-        std::string name;
+        std::size_t code;       // as a number
+        std::string_view name;  // in the input
         std::size_t nameColumn;
     };
+    // A station by its code's number: its name in the input and the line of its record.
+    struct KnownStation {
+        std::string_view name;  // no data: no station has the code
+        std::uint64_t line = 0;
+    };
+
+    static std::size_t codeNumber(std::string_view digits) {
+        std::size_t n = 0;
+        for (const char c : digits)
+            n = n * 10 + static_cast<std::size_t>(c - '0');
+        return n;
+    }
+    static std::string code4(std::size_t n) {
+        return {static_cast<char>('0' + n / 1000 % 10), static_cast<char>('0' + n / 100 % 10),
+                static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
+    }
+    // Digits, as they are.
+    static std::u16string ascii(std::string_view text) { return {text.begin(), text.end()}; }
     struct PendingLine {
         NetworkData::Line line;
         std::vector<PendingStop> stops;
@@ -490,11 +547,10 @@ class Reader {
     bool sawLine_ = false;
     std::size_t stops_ = 0;
     NetworkReading reading_;
-    std::map<std::string, std::uint64_t, std::less<>> codes_;
-    std::map<std::string, std::uint64_t, std::less<>> names_;
-    std::map<std::string, std::string, std::less<>> nameOfCode_;
-    std::map<int, std::uint64_t> lineNumbers_;
-    std::map<std::string, std::uint64_t, std::less<>> lineNames_;
+    std::vector<KnownStation> stationOfCode_ = std::vector<KnownStation>(10000);
+    std::unordered_map<std::string_view, std::uint64_t> names_;  // views into the input
+    std::array<std::uint64_t, kMaxLines> lineAt_{};              // the record's line, 0: none
+    std::unordered_map<std::string_view, std::uint64_t> lineNames_;
     std::map<std::string, std::uint64_t, std::less<>> runCodes_;
     std::vector<PendingLine> lines_;
 };
