@@ -154,7 +154,9 @@ NetworkData generated(int stations, int lines, int stopsPerLine) {
         data.stations.push_back({code, u"역" + code});
     }
     for (int l = 0; l < lines; ++l) {
-        NetworkData::Line line{l, u"선" + std::u16string(1, static_cast<char16_t>(u'가' + l)), {}};
+        std::u16string name = u"선";
+        name += static_cast<char16_t>(u'가' + l);
+        NetworkData::Line line{l, name, {}};
         for (int k = 0; k < stopsPerLine; ++k)
             line.stops.push_back(
                 data.stations[static_cast<std::size_t>((l * 7 + k * 3) % stations)].code);

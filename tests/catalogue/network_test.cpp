@@ -88,9 +88,13 @@ TEST(SetNetwork, ResolvesItsOwnStationsAndLines) {
     // The station list: every station once, by name, with its lines; 까치산 is on none.
     std::vector<std::string> stations;
     for (const StationSummary& s : network.stations()) {
-        std::string line = toUtf8(s.name) + " " + toUtf8(s.code);
-        for (const int l : s.lines)
-            line += " " + std::to_string(l);
+        std::string line = toUtf8(s.name);
+        line += ' ';
+        line += toUtf8(s.code);
+        for (const int l : s.lines) {
+            line += ' ';
+            line += std::to_string(l);
+        }
         stations.push_back(line);
     }
     EXPECT_EQ(stations, (std::vector<std::string>{
