@@ -3,7 +3,7 @@
 // (300 stations, 60 lines) against the floor of merely reading its files, beside the same
 // measure on the bundled set, which the built-in catalogue serves. Prints a few lines.
 //
-//   tavimo_network_bench [--data DIR] [--queries N]
+//   tavimo_network_bench [--data DIR] [--queries N] [--load-only]
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -223,6 +223,7 @@ int run(int argc, char** argv) {
         else if (option == "--queries")
             queries = std::max(10, std::atoi(argv[i + 1]));
     }
+    const bool loadOnly = argc > 1 && std::string(argv[argc - 1]) == "--load-only";
     const std::filesystem::path temp =
         std::filesystem::temp_directory_path() /
         ("tavimo-network-bench-" + std::to_string(std::random_device{}()));
@@ -252,6 +253,35 @@ int run(int argc, char** argv) {
             "load a network file of 1000 stations, 100 lines, 6000 stops (%zu KB): %.0f us "
             "(target <= 1000 us: %s)\n",
             bytes.size() / 1024, loaded, loaded <= 1000 ? "met" : "NOT met");
+        // Its parts: reading the bytes into plain data, building the network's tables from
+        // it, and the floor of merely walking the bytes once.
+        std::vector<double> reads;
+        std::vector<double> builds;
+        std::vector<double> walks;
+        std::size_t seen = 0;
+        for (int k = 0; k < 220; ++k) {
+            const auto start = Clock::now();
+            const NetworkReading reading = readNetwork(bytes);
+            const auto middle = Clock::now();
+            const Network network(reading.data);
+            const auto built = Clock::now();
+            seen += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+            const auto end = Clock::now();
+            if (k < 20)
+                continue;
+            reads.push_back(std::chrono::duration<double, std::micro>(middle - start).count());
+            builds.push_back(std::chrono::duration<double, std::micro>(built - middle).count());
+            walks.push_back(std::chrono::duration<double, std::micro>(end - built).count());
+        }
+        std::printf(
+            "  of it: reading %.0f us, building the tables %.0f us; walking the bytes "
+            "%.0f us (%zu lines)\n",
+            median(reads), median(builds), median(walks), seen / 220);
+    }
+    if (loadOnly) {
+        std::error_code ignored;
+        std::filesystem::remove_all(temp, ignored);
+        return 0;
     }
 
     // The look-up: the bundled set on the built-in catalogue, and a set of its own network.

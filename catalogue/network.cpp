@@ -180,10 +180,21 @@ Network::Network(const NetworkData& data) : store_(std::make_unique<Store>()) {
     for (std::size_t i = 0; i < rowRank.size(); ++i)
         s.rowsByName[start[rowRank[i]]++] = static_cast<std::uint16_t>(i);
 
-    // Every station once, with the lines that stop there, ascending as the rows go.
+    // Every station once, with the lines that stop there, ascending as the rows go: counted
+    // first, so that each station's list is allocated once.
+    std::vector<std::uint32_t> lineCount(s.byName.size(), 0);
+    std::vector<std::int32_t> lastLine(s.byName.size(), -1);
+    for (std::size_t i = 0; i < rowRank.size(); ++i) {
+        if (lastLine[rowRank[i]] != s.rows[i].line) {
+            lastLine[rowRank[i]] = s.rows[i].line;
+            ++lineCount[rowRank[i]];
+        }
+    }
     s.summaries.reserve(s.byName.size());
-    for (const StationEntry& station : s.byName)
-        s.summaries.push_back({station.stationName, station.stationCode, {}});
+    for (std::size_t k = 0; k < s.byName.size(); ++k) {
+        s.summaries.push_back({s.byName[k].stationName, s.byName[k].stationCode, {}});
+        s.summaries.back().lines.reserve(lineCount[k]);
+    }
     for (std::size_t i = 0; i < rowRank.size(); ++i) {
         std::vector<std::int32_t>& lines = s.summaries[rowRank[i]].lines;
         if (lines.empty() || lines.back() != s.rows[i].line)

@@ -156,7 +156,7 @@ std::string placeText(std::uint64_t line) {
 // One record of the file: its fields by byte offset.
 struct Field {
     std::string_view text;
-    std::size_t column = 0;  // 1-based
+    std::size_t column;  // 1-based
 };
 
 class Reader {
@@ -229,7 +229,7 @@ class Reader {
     // The blank-separated fields of a line, the rest of the line from field `restFrom` on
     // kept whole as one field, without its trailing blanks.
     struct Fields {
-        std::array<Field, 7> items;
+        std::array<Field, 7> items;  // only the first `count` are set
         std::size_t count = 0;
         std::size_t size() const { return count; }
         const Field& operator[](std::size_t i) const { return items[i]; }
