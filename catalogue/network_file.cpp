@@ -76,64 +76,101 @@ void encode(std::string& out, std::u16string_view text) {
     }
 }
 
+// Whether the eight bytes at `p` are printable ASCII: none has its top bit set, none is below
+// 0x20 or 0x7F.
+bool printableAscii8(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kTops = 0x8080808080808080u;
+    const std::uint64_t below = (w - kOnes * 0x20) & ~w & kTops;
+    const std::uint64_t del = ((w ^ (kOnes * 0x7F)) - kOnes) & ~(w ^ (kOnes * 0x7F)) & kTops;
+    return ((w & kTops) | below | del) == 0;
+}
+
+// The length in bytes of the character at text[i], or 0 where the bytes there are no valid
+// UTF-8 or a control character other than a tab.
+std::size_t characterLength(std::string_view text, std::size_t i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80)
+        return (b < 0x20 && b != '\t') || b == 0x7F ? 0 : 1;
+    std::size_t n;
+    char32_t c;
+    if (b >= 0xC2 && b < 0xE0) {
+        n = 2;
+        c = b & 0x1Fu;
+    } else if (b >= 0xE0 && b < 0xF0) {
+        n = 3;
+        c = b & 0x0Fu;
+    } else if (b >= 0xF0 && b < 0xF5) {
+        n = 4;
+        c = b & 0x07u;
+    } else {
+        return 0;
+    }
+    if (i + n > text.size())
+        return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto t = static_cast<unsigned char>(text[i + k]);
+        if ((t & 0xC0) != 0x80)
+            return 0;
+        c = c << 6 | (t & 0x3Fu);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF.
+    if ((n == 3 && c < 0x800) || (n == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
+        (c >= 0xD800 && c < 0xE000))
+        return 0;
+    // C1 controls.
+    if (c >= 0x80 && c < 0xA0)
+        return 0;
+    return n;
+}
+
 // The offset of the first byte in `line` that is not valid UTF-8 or is a control character
 // other than a tab, if any.
 std::optional<std::size_t> badByte(std::string_view line) {
     for (std::size_t i = 0; i < line.size();) {
-        // Eight printable ASCII bytes at once: none has its top bit set, none is below 0x20
-        // or 0x7F.
-        if (i + 8 <= line.size()) {
-            std::uint64_t w;
-            std::memcpy(&w, line.data() + i, 8);
-            constexpr std::uint64_t kOnes = 0x0101010101010101u;
-            constexpr std::uint64_t kTops = 0x8080808080808080u;
-            const std::uint64_t below = (w - kOnes * 0x20) & ~w & kTops;
-            const std::uint64_t del =
-                ((w ^ (kOnes * 0x7F)) - kOnes) & ~(w ^ (kOnes * 0x7F)) & kTops;
-            if (((w & kTops) | below | del) == 0) {
-                i += 8;
-                continue;
-            }
-        }
-        const auto b = static_cast<unsigned char>(line[i]);
-        if (b < 0x80) {
-            if ((b < 0x20 && b != '\t') || b == 0x7F)
-                return i;
-            ++i;
+        if (i + 8 <= line.size() && printableAscii8(line.data() + i)) {
+            i += 8;
             continue;
         }
-        std::size_t n;
-        char32_t c;
-        if (b >= 0xC2 && b < 0xE0) {
-            n = 2;
-            c = b & 0x1Fu;
-        } else if (b >= 0xE0 && b < 0xF0) {
-            n = 3;
-            c = b & 0x0Fu;
-        } else if (b >= 0xF0 && b < 0xF5) {
-            n = 4;
-            c = b & 0x07u;
-        } else {
-            return i;
-        }
-        if (i + n > line.size())
-            return i;
-        for (std::size_t k = 1; k < n; ++k) {
-            const auto t = static_cast<unsigned char>(line[i + k]);
-            if ((t & 0xC0) != 0x80)
-                return i;
-            c = c << 6 | (t & 0x3Fu);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF.
-        if ((n == 3 && c < 0x800) || (n == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
-            (c >= 0xD800 && c < 0xE000))
-            return i;
-        // C1 controls.
-        if (c >= 0x80 && c < 0xA0)
+        const std::size_t n = characterLength(line, i);
+        if (n == 0)
             return i;
         i += n;
     }
     return std::nullopt;
+}
+
+// The offset of the first byte of the whole file that makes a fault of its line, as badByte
+// finds them line by line: the line breaks are no fault, a carriage return only before a line
+// feed or at the end. text.size() when there is none. One pass over a clean file spares the
+// reader the check of every line.
+std::size_t firstBadByte(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned b = bytes[i];
+        if (b - 0x20u < 0x5Fu || b == '\t' || b == '\n') {  // printable ASCII, a tab, a line feed
+            ++i;
+            continue;
+        }
+        // Three bytes of a lead from E1 to EC (every Hangul syllable but the last few
+        // thousand), EE or EF: any two continuation bytes make a valid character.
+        if (b >= 0xE1 && b != 0xED && b < 0xF0 && i + 2 < text.size() &&
+            (bytes[i + 1] & 0xC0) == 0x80 && (bytes[i + 2] & 0xC0) == 0x80) {
+            i += 3;
+            continue;
+        }
+        if (b == '\r' && (i + 1 == text.size() || text[i + 1] == '\n')) {
+            ++i;
+            continue;
+        }
+        const std::size_t n = characterLength(text, i);
+        if (n == 0)
+            return i;
+        i += n;
+    }
+    return text.size();
 }
 
 bool isBlank(char c) {
@@ -168,6 +205,8 @@ class Reader {
         std::size_t at = 0;
         bool ended = false;
         bool sawEnd = false;
+        // Lines wholly before the first faulty byte need no check of their own.
+        const std::size_t firstBad = firstBadByte(bytes_);
         while (!ended) {
             const std::size_t next = bytes_.find('\n', at);
             std::string_view line = bytes_.substr(
@@ -179,7 +218,7 @@ class Reader {
             ++lineNumber_;
             if (!line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
-            if (const auto bad = badByte(line)) {
+            if (const auto bad = at > firstBad ? badByte(line) : std::nullopt) {
                 fault(*bad + 1, "byte 0x" + hex(static_cast<unsigned char>(line[*bad])) +
                                     " is no character of UTF-8 text");
                 if (lineNumber_ == 1)
@@ -264,34 +303,36 @@ class Reader {
 
     // Reads one record; true for the line "end".
     bool record(std::string_view line) {
-        const std::size_t first = line.find_first_not_of(" \t");
-        if (first == std::string_view::npos || line[first] == '#')
+        const std::size_t first = skipBlanks(line, 0);
+        if (first == line.size() || line[first] == '#')
             return false;
         std::size_t end = first;
         while (end < line.size() && !isBlank(line[end]))
             ++end;
         const std::string_view keyword = line.substr(first, end - first);
-        const std::size_t after = line.find_first_not_of(" \t", end);
-        const Field head[2] = {
-            {keyword, first + 1},
-            {after == std::string_view::npos ? std::string_view() : line.substr(after), after + 1}};
-        if (keyword == "station")
-            station(line);
+        if (keyword == "stop")
+            stop(line, split(line, 2));
+        else if (keyword == "station")
+            station(line, split(line, 2));
         else if (keyword == "line")
-            lineRecord(line);
-        else if (keyword == "stop")
-            stop(line);
+            lineRecord(line, split(line, 2));
         else if (keyword == "runcode")
-            runCode(line);
+            runCode(line, split(line, 5));
         else if (keyword == "end") {
-            if (after != std::string_view::npos)
-                fault(head[1].column, "text after \"end\"");
+            if (const std::size_t after = skipBlanks(line, end); after < line.size())
+                fault(after + 1, "text after \"end\"");
             return true;
         } else
-            fault(head[0].column, shown(keyword) +
-                                      " is no record of a network file (station, line, stop, "
-                                      "runcode or end)");
+            fault(first + 1, shown(keyword) +
+                                 " is no record of a network file (station, line, stop, "
+                                 "runcode or end)");
         return false;
+    }
+
+    static std::size_t skipBlanks(std::string_view line, std::size_t from) {
+        while (from < line.size() && isBlank(line[from]))
+            ++from;
+        return from;
     }
 
     bool code(const Field& field, std::size_t digits, std::string_view what) {
@@ -324,8 +365,7 @@ class Reader {
         return false;
     }
 
-    void station(std::string_view line) {
-        const Fields f = split(line, 2);
+    void station(std::string_view line, const Fields& f) {
         if (!enough(f, 2, line, "a code") || !code(f[1], 4, "station code") ||
             !enough(f, 3, line, "a name") || !name(f[2], "station name"))
             return;
@@ -346,11 +386,10 @@ class Reader {
         reading_.data.stations.push_back({ascii(f[1].text), decode(f[2].text)});
     }
 
-    void lineRecord(std::string_view line) {
+    void lineRecord(std::string_view line, const Fields& f) {
         closeLine();
         inLine_ = false;
         sawLine_ = true;
-        const Fields f = split(line, 2);
         if (!enough(f, 2, line, "a number") || !code(f[1], 2, "line number") ||
             !enough(f, 3, line, "a name") || !name(f[2], "line name"))
             return;
@@ -371,8 +410,7 @@ class Reader {
         inLine_ = true;
     }
 
-    void stop(std::string_view line) {
-        const Fields f = split(line, 2);
+    void stop(std::string_view line, const Fields& f) {
         if (!sawLine_) {
             fault(f[0].column, "stop before any line");
             return;
@@ -399,8 +437,7 @@ class Reader {
                                  f.size() > 2 ? f[2].column : 0});
     }
 
-    void runCode(std::string_view line) {
-        const Fields f = split(line, 5);
+    void runCode(std::string_view line, const Fields& f) {
         if (!enough(f, 2, line, "a code") || !code(f[1], 4, "RunCode"))
             return;
         if (f.size() < 4) {
