@@ -370,10 +370,9 @@ class Reader {
             !enough(f, 3, line, "a name") || !name(f[2], "station name"))
             return;
         const std::size_t number = codeNumber(f[1].text);
-        if (stationOfCode_[number].name.data() != nullptr) {
+        if (const KnownStation* known = stationOfCode(number)) {
             fault(f[1].column, "station code " + std::string(f[1].text) +
-                                   " is a station already (" +
-                                   placeText(stationOfCode_[number].line) + ")");
+                                   " is a station already (" + placeText(known->line) + ")");
             return;
         }
         const auto [byName, newName] = names_.try_emplace(f[2].text, lineNumber_);
@@ -382,7 +381,8 @@ class Reader {
                                    placeText(byName->second) + ")");
             return;
         }
-        stationOfCode_[number] = {f[2].text, lineNumber_};
+        known_.push_back({f[2].text, lineNumber_});
+        knownAt_[number] = static_cast<std::uint16_t>(known_.size());
         reading_.data.stations.push_back({ascii(f[1].text), decode(f[2].text)});
     }
 
@@ -517,8 +517,9 @@ class Reader {
             // The stops against the stations, which may stand anywhere in the file.
             for (const PendingLine& pending : lines_) {
                 for (const PendingStop& stop : pending.stops) {
-                    const std::string_view name = stationOfCode_[stop.code].name;
-                    if (name.data() == nullptr) {
+                    const KnownStation* known = stationOfCode(stop.code);
+                    const std::string_view name = known ? known->name : std::string_view();
+                    if (known == nullptr) {
                         faultAt(stop.line, stop.column,
                                 "stop " + code4(stop.code) + " is no station of the network");
                     } else if (!stop.name.empty() && stop.name != name) {
@@ -558,6 +559,10 @@ class Reader {
         std::uint64_t line = 0;
     };
 
+    const KnownStation* stationOfCode(std::size_t number) const {
+        return knownAt_[number] == 0 ? nullptr : &known_[knownAt_[number] - 1u];
+    }
+
     static std::size_t codeNumber(std::string_view digits) {
         std::size_t n = 0;
         for (const char c : digits)
@@ -584,7 +589,10 @@ class Reader {
     bool sawLine_ = false;
     std::size_t stops_ = 0;
     NetworkReading reading_;
-    std::vector<KnownStation> stationOfCode_ = std::vector<KnownStation>(10000);
+    // The stations read, and each code's place among them plus one (0: none), small enough
+    // for the table of all ten thousand codes to be cheap to clear.
+    std::vector<KnownStation> known_;
+    std::vector<std::uint16_t> knownAt_ = std::vector<std::uint16_t>(10000);
     std::unordered_map<std::string_view, std::uint64_t> names_;  // views into the input
     std::array<std::uint64_t, kMaxLines> lineAt_{};              // the record's line, 0: none
     std::unordered_map<std::string_view, std::uint64_t> lineNames_;
