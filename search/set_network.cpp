@@ -40,19 +40,20 @@ SetNetwork loadSetNetwork(const std::filesystem::path& folder, const std::string
     SetNetwork set;
     set.folder = folder;
     set.shownPath = shownPath;
-    // The file is opened by its name in the folder held open, so that a folder whose path is
-    // near the system's limit is read as its timetable files are. Non-blocking: a pipe in its
-    // place must not keep the reading waiting.
-    const int held = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
-    if (held < 0 && (errno == ENOENT || errno == ENOTDIR))
-        return set;
-    const int descriptor = held < 0 ? -1
-                                    : ::openat(held, std::string(kNetworkFileName).c_str(),
-                                               O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (held >= 0) {
-        const int error = errno;
-        ::close(held);
-        errno = error;
+    // Non-blocking: a pipe in its place must not keep the reading waiting. Under a folder
+    // whose path is near the system's limit, the file is opened by its name in the folder held
+    // open, as the timetable files are.
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    const std::filesystem::path path = folder / kNetworkFileName;
+    int descriptor = ::open(path.c_str(), kFlags);
+    if (descriptor < 0 && errno == ENAMETOOLONG) {
+        const int held = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+        if (held >= 0) {
+            descriptor = ::openat(held, std::string(kNetworkFileName).c_str(), kFlags);
+            const int error = errno;
+            ::close(held);
+            errno = error;
+        }
     }
     if (descriptor < 0) {
         // No network file, or no folder: the built-in catalogue, as for every set without one.
