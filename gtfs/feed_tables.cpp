@@ -342,10 +342,25 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
     // stop times together.
     std::string lastTrip;
     int lastTripIndex = -1;
+    // The stop last found for a slot chosen by a short hash of its stop_id, tried before the
+    // index: the rows name the same few hundred or thousand stops over and over, and this
+    // costs a fraction of the index's look-up.
+    constexpr std::size_t kStopSlots = 4096;
+    std::vector<int> stopBySlot(kStopSlots, -1);
+    const auto slotOf = [](std::string_view id) {
+        std::uint32_t hash = 2166136261U;
+        for (const char c : id)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 16777619U;
+        return hash % kStopSlots;
+    };
     std::uint64_t decimalSequenceLine = 0;
+    // Each row's stop_sequence, beside the rows: it only puts them in order, and is given
+    // back before the mapping.
+    std::vector<std::int32_t> sequences;
     // A row of stop_times.txt takes 30 bytes or more; room for them saves copying on the way,
     // and room never used costs no memory.
     feed.stopTimes.reserve(static_cast<std::size_t>(source.size("stop_times.txt") / 24));
+    sequences.reserve(feed.stopTimes.capacity());
     readTable(
         source, "stop_times.txt",
         {{"trip_id", true},
@@ -361,14 +376,17 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
                 lastTrip = row[0];
             }
             st.trip = lastTripIndex;
-            st.stop = lookUp(feed.stopIndex, row[3], row, 3, "stop_id", "stops.txt");
+            int& slot = stopBySlot[slotOf(row[3])];
+            if (slot < 0 || feed.stops[static_cast<std::size_t>(slot)].id != row[3])
+                slot = lookUp(feed.stopIndex, row[3], row, 3, "stop_id", "stops.txt");
+            st.stop = slot;
             int sequence = 0;
             bool decimal = false;
             if (!parseWholeNumber(row[4], sequence, decimal))
                 row.fail(4, "stop_sequence " + quoted(row[4]) + " is not a whole number");
             if (decimal && decimalSequenceLine == 0)
                 decimalSequenceLine = row.line();
-            st.sequence = sequence;
+            sequences.push_back(sequence);
             st.distance = kNoDistance;
             if (!row[5].empty()) {
                 char* end = nullptr;
@@ -425,11 +443,26 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
             },
             progress, feed.notes);
     }
-    const auto byTrip = [](const StopTime& a, const StopTime& b) {
-        return a.trip != b.trip ? a.trip < b.trip : a.sequence < b.sequence;
+    // By trip, then stop_sequence, rows of equal keys in the order of the file.
+    std::vector<StopTime>& rows = feed.stopTimes;
+    const auto before = [&](std::size_t a, std::size_t b) {
+        return rows[a].trip != rows[b].trip ? rows[a].trip < rows[b].trip
+                                            : sequences[a] < sequences[b];
     };
-    if (!std::is_sorted(feed.stopTimes.begin(), feed.stopTimes.end(), byTrip))
-        std::stable_sort(feed.stopTimes.begin(), feed.stopTimes.end(), byTrip);
+    bool sorted = true;
+    for (std::size_t i = 1; i < rows.size() && sorted; ++i)
+        sorted = !before(i, i - 1);
+    if (!sorted) {
+        std::vector<std::uint32_t> order(rows.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = static_cast<std::uint32_t>(i);
+        std::stable_sort(order.begin(), order.end(), before);
+        std::vector<StopTime> inOrder;
+        inOrder.reserve(rows.size());
+        for (const std::uint32_t i : order)
+            inOrder.push_back(rows[i]);
+        rows = std::move(inOrder);
+    }
     return feed;
 }
 
