@@ -15,10 +15,14 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: tavimo [--help | --version]\n"
+    "Usage: tavimo [--help | --version | -V]\n"
     "The desktop timetable of intercity trains: choose the class, the departure time and two\n"
-    "stations, then look up the earliest trains. It reads the timetables from the folder\n"
-    "TimeData beside the program.\n"
+    "stations, then look up the earliest trains.\n"
+    "\n"
+    "It reads the timetables from the user's own set, $XDG_DATA_HOME/tavimo/TimeData\n"
+    "(~/.local/share/tavimo/TimeData where XDG_DATA_HOME is not set), when that folder\n"
+    "exists, else from TimeData beside the program, the set installed with it.\n"
+    "'tavimo-cli import-gtfs FEED' writes a published GTFS feed as the user's own set.\n"
     "\n"
     "Qt's own options (-platform NAME, -display NAME, ...) are taken as well.\n"
     "For look-ups from a shell, use tavimo-cli.\n";
@@ -48,16 +52,22 @@ void startUpMessages(QtMsgType type, const QMessageLogContext& context, const QS
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    // Answered before Qt looks for a display, so that they work without one.
+    // Answered before Qt looks for a display, so that they work without one; --help wins
+    // over --version in either order.
+    bool help = false;
+    bool version = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kUsage, stdout);
-            return std::fflush(stdout) == 0 ? 0 : 1;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("tavimo %s\n", TAVIMO_VERSION);
-            return std::fflush(stdout) == 0 ? 0 : 1;
-        }
+        help = help || std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0;
+        version =
+            version || std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-V") == 0;
+    }
+    if (help) {
+        std::fputs(kUsage, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (version) {
+        std::printf("tavimo %s\n", TAVIMO_VERSION);
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
 
     startingUp = true;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "catalogue/line_station_table.h"
+#include "catalogue/name_matching.h"
 
 namespace tavimo {
 namespace {
@@ -57,6 +58,56 @@ std::vector<StationSummary> buildStations() {
     return stations;
 }
 
+// Every station's name, in the order of catalogueStations(), for the name matching.
+const std::vector<std::u16string_view>& catalogueNames();
+
+// The typed names a mistyped one is taken for: within two jamo, the nearest first.
+constexpr int kMostJamoOff = 2;
+
+std::vector<const StationSummary*> stationsAt(const std::vector<std::size_t>& positions) {
+    std::vector<const StationSummary*> out;
+    out.reserve(positions.size());
+    for (const std::size_t i : positions)
+        out.push_back(&catalogueStations()[i]);
+    return out;
+}
+
+// By a part of the name, its initial consonants or its romanization.
+std::vector<const StationSummary*> matchingStations(std::u16string_view query) {
+    if (const std::string key = romanKey(query); !key.empty())
+        return stationsAt(namesByRomanization(key, catalogueNames()));
+    std::vector<const StationSummary*> found;
+    for (const StationSummary& station : catalogueStations()) {
+        if (matchesStationQuery(station.name, query))
+            found.push_back(&station);
+    }
+    // Names that begin with the query first: 천안 before 조치원 for ㅊㅇ.
+    std::stable_partition(found.begin(), found.end(), [query](const StationSummary* station) {
+        return matchesStationQuery(station->name.substr(0, query.size()), query);
+    });
+    return found;
+}
+
+// Names are a few characters; a text far longer than any is near none of them.
+constexpr std::size_t kLongestNear = 32;
+
+std::vector<const StationSummary*> stationsNearInJamo(std::u16string_view text) {
+    // Letters off count in Hangul only; a Latin text is matched by its romanization.
+    if (text.empty() || text.size() > kLongestNear || !romanKey(text).empty())
+        return {};
+    return stationsAt(namesNearInJamo(text, catalogueNames(), kMostJamoOff));
+}
+
+const std::vector<std::u16string_view>& catalogueNames() {
+    static const std::vector<std::u16string_view> names = [] {
+        std::vector<std::u16string_view> out;
+        for (const StationSummary& station : catalogueStations())
+            out.push_back(station.name);
+        return out;
+    }();
+    return names;
+}
+
 }  // namespace
 
 const std::vector<StationSummary>& catalogueStations() {
@@ -93,24 +144,30 @@ bool matchesStationQuery(std::u16string_view name, std::u16string_view query) {
 }
 
 std::vector<const StationSummary*> findStations(std::u16string_view query) {
-    std::vector<const StationSummary*> found;
-    for (const StationSummary& station : catalogueStations()) {
-        if (matchesStationQuery(station.name, query))
-            found.push_back(&station);
-    }
-    // Names that begin with the query first: 천안 before 조치원 for ㅊㅇ.
-    std::stable_partition(found.begin(), found.end(), [query](const StationSummary* station) {
-        return matchesStationQuery(station->name.substr(0, query.size()), query);
-    });
+    std::vector<const StationSummary*> found = matchingStations(query);
+    if (found.empty())
+        found = stationsNearInJamo(query);
     return found;
 }
 
+std::optional<std::u16string_view> stationOfTypedName(std::u16string_view text) {
+    const std::vector<StationSummary>& stations = catalogueStations();
+    const auto it = std::lower_bound(stations.begin(), stations.end(), text,
+                                     [](const StationSummary& station, std::u16string_view wanted) {
+                                         return station.name < wanted;
+                                     });
+    if (it != stations.end() && it->name == text)
+        return it->name;
+    const std::vector<std::size_t> named = namesRomanizedAs(romanKey(text), catalogueNames());
+    if (named.size() != 1)
+        return std::nullopt;
+    return stations[named.front()].name;
+}
+
 std::vector<const StationSummary*> nearStations(std::u16string_view text) {
-    // Names are a few characters; a text far longer than any is near none of them.
-    constexpr std::size_t kLongestNear = 32;
     if (text.empty() || text.size() > kLongestNear)
         return {};
-    std::vector<const StationSummary*> near = findStations(text);
+    std::vector<const StationSummary*> near = matchingStations(text);
     if (!near.empty())
         return near;
     std::size_t longest = 0;
@@ -123,6 +180,8 @@ std::vector<const StationSummary*> nearStations(std::u16string_view text) {
         }
         near.push_back(&station);
     }
+    if (near.empty())
+        near = stationsNearInJamo(text);
     return near;
 }
 

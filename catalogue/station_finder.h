@@ -1,8 +1,11 @@
 #pragma once
 // Finding stations of the line station table by a part of the name or by its initial
-// consonants, as Korean users search: 대구 finds 동대구, ㄷㄷㄱ finds 동대구 too.
+// consonants, as Korean users search: 대구 finds 동대구, ㄷㄷㄱ finds 동대구 too; by the name's
+// romanization (dongdaegu, Dong-daegu); and, for a name that matches none, within two jamo of
+// it (서을 finds 서울).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,11 +33,19 @@ char16_t initialConsonant(char16_t c);
 // query matches every name.
 bool matchesStationQuery(std::u16string_view name, std::u16string_view query);
 
-// The stations whose name matches `query`: those it begins first, each part in name order.
+// The stations whose name matches `query`: those it begins first, each part in name order. A
+// query in Latin letters matches the romanization (catalogue/name_matching.h). When nothing
+// matches, the names within two jamo of the query, nearest first.
 std::vector<const StationSummary*> findStations(std::u16string_view query);
 
+// The station a typed name names: the station of that name, else the one station whose
+// romanization it is (seoul, Dong-Daegu); nothing for any other text or for a romanization
+// two stations share.
+std::optional<std::u16string_view> stationOfTypedName(std::u16string_view text);
+
 // The stations a mistyped name most likely meant: those the text matches as a query, else
-// the longest names the text holds (서울역 -> 서울); empty when none is near.
+// the longest names the text holds (서울역 -> 서울), else the names within two jamo of it
+// (부싼 -> 부산); empty when none is near.
 std::vector<const StationSummary*> nearStations(std::u16string_view text);
 
 }  // namespace tavimo

@@ -150,7 +150,8 @@ bool ordinary(unsigned char byte) {
 }
 
 Severity severityOf(Kind kind) {
-    return kind < Kind::UnknownStation ? Severity::Error : Severity::Warning;
+    return kind < Kind::UnknownStation || kind == Kind::TimeOrder ? Severity::Error
+                                                                  : Severity::Warning;
 }
 
 }  // namespace
@@ -712,11 +713,12 @@ struct Descriptor {
     int value;
 };
 
-// Checks one file and writes its report; returns whether it was read.
-bool checkFile(const std::filesystem::path& path, int line, Direction direction, std::ostream& out,
-               FolderResult& result) {
+// Checks one file, `name` in the folder held open as `folder`, and writes its report under
+// `path`; returns whether it was read.
+bool checkFile(int folder, const std::string& name, const std::filesystem::path& path, int line,
+               Direction direction, std::ostream& out, FolderResult& result) {
     const std::string shownPath = path.string();
-    const OpenedFile opened = openRegularFile(path);
+    const OpenedFile opened = openRegularFileAt(folder, name.c_str());
     switch (opened.outcome) {
         case OpenOutcome::Opened:
             break;
@@ -775,13 +777,22 @@ FolderResult checkFolder(const std::filesystem::path& folder, std::ostream& out)
         printWhole(out, folder.string(),
                    std::string("the timetable folder cannot be read: ") + std::strerror(error),
                    result);
+    } else if (const int held = openFolder(folder); held < 0) {
+        printWhole(out, folder.string(),
+                   std::string("the timetable folder cannot be read: ") + std::strerror(errno),
+                   result);
     } else {
+        // The files are opened by name in the folder held open, as a look-up opens them, so
+        // that a folder whose path is near the system's limit is read whole as well.
+        const Descriptor kept(held);
         for (const TimetableFileId& file : kTimetableFiles) {
             if (!out)
                 break;  // nobody reads the rest
             const std::string name = *timetableFileName(file.line, file.direction);
             result.filesRead +=
-                checkFile(folder / name, file.line, file.direction, out, result) ? 1 : 0;
+                checkFile(kept.value, name, folder / name, file.line, file.direction, out, result)
+                    ? 1
+                    : 0;
         }
     }
     out << "checked " << result.filesRead << " of " << kTimetableFileCount

@@ -33,7 +33,9 @@ enum class Kind {
     OpenLastLine,
     NoEnd,
     Unreadable,
-    // Warnings: the file reads as it looks, but a look-up would not list what was meant.
+    // Warnings: the file reads as it looks, but a look-up would not list what was meant;
+    // TimeOrder among them is an error (a look-up would list a train arriving before it
+    // leaves).
     UnknownStation,
     TwiceStation,
     MissingStation,

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "catalogue/line_station_table.h"
+#include "catalogue/station_finder.h"
 #include "check/check.h"
+#include "cli/help.h"
 #include "cli/import_command.h"
 #include "cli/output.h"
 #include "cli/stations.h"
@@ -27,40 +29,6 @@
 
 namespace tavimo::cli {
 namespace {
-
-constexpr std::string_view kUsageHead =
-    "Usage:\n"
-    "  tavimo-cli lookup --from NAME --to NAME [--class CLASS] [--at HH:MM] [--data DIR]\n"
-    "                    [--then next|prev]... [--json]\n"
-    "  tavimo-cli lines --from NAME --to NAME\n"
-    "  tavimo-cli check [--data DIR]\n"
-    "  tavimo-cli stations [QUERY] [--json]\n"
-    "  tavimo-cli import-gtfs FEED --out DIR [--date|--week-of YYYY-MM-DD] [--stations FILE]\n"
-    "                    [--report FILE.json] [--route-types LIST] [--force] [--strict]\n"
-    "                    [--allow-empty]\n"
-    "  tavimo-cli --help | --version\n"
-    "\n"
-    "lookup   lists the earliest seven trains from NAME to NAME at or after the time, as the\n"
-    "         조회하기 button does; each --then presses 다음 (next) or 이전 (prev) afterwards.\n"
-    "lines    lists the timetable files a look-up would read, in the order it reads them.\n"
-    "check    reads every timetable file of the folder and reports each problem as\n"
-    "         FILE:LINE:COLUMN: error|warning: message, then a summary.\n"
-    "stations lists the station names a look-up knows, with code and lines; QUERY is a part\n"
-    "         of the name or its initial consonants (대구, ㄷㄷㄱ).\n"
-    "import-gtfs  writes a GTFS feed (a .zip or a folder) as the timetable folder DIR.\n"
-    "\n";
-// The --class and --at lines stand between, formed from the combos' items.
-constexpr std::string_view kUsageTail =
-    "  --data DIR     the timetable folder, holding UpData_NN.txt and DownData_NN.txt\n"
-    "                 (default: TimeData beside the executable)\n"
-    "  --json         one JSON object with the list, the messages and the trains\n"
-    "\n"
-    "  --             ends the options\n"
-    "\n"
-    "The result list goes to stdout, every message to stderr as CAPTION: TEXT; bytes that are\n"
-    "not printable text are shown as \\xNN.\n"
-    "Exit status: 0 trains listed, 1 none, 2 usage error, 3 output could not be written;\n"
-    "for check, 0 no error, 1 errors; for stations, 1 when no station matches.\n";
 
 struct UsageError {
     std::string message;
@@ -83,17 +51,23 @@ std::string classNames(std::string_view lastSeparator) {
 
 // "HH 00..23, MM one of 00 10 20 30 40 50"
 std::string timeChoices() {
-    std::string out =
-        "HH " + toUtf8(kHourTexts.front()) + ".." + toUtf8(kHourTexts.back()) + ", MM one of";
-    for (const std::u16string_view minute : kMinuteTexts)
-        out += " " + toUtf8(minute);
+    std::string out = "HH ";
+    out += toUtf8(kHourTexts.front());
+    out += "..";
+    out += toUtf8(kHourTexts.back());
+    out += ", MM one of";
+    for (const std::u16string_view minute : kMinuteTexts) {
+        out += ' ';
+        out += toUtf8(minute);
+    }
     return out;
 }
 
-std::string usage() {
-    return std::string(kUsageHead) + "  --class CLASS  " + classPositions() + ", or " +
-           classNames(", ") + " (default " + toUtf8(kAllClassesWord) + ")\n" + "  --at HH:MM     " +
-           timeChoices() + " (default: this hour, :00)\n" + std::string(kUsageTail);
+// A name as --from or --to give it: a station's name, or the romanization of exactly one.
+std::u16string stationName(const std::string& text) {
+    const std::u16string typed = fromUtf8(text);
+    const std::optional<std::u16string_view> station = stationOfTypedName(typed);
+    return station ? std::u16string(*station) : typed;
 }
 
 // The windowless form, with every message box printed as it is shown.
@@ -305,8 +279,8 @@ int runLookup(std::span<const std::string> args, std::ostream& out, std::ostream
         form->timetableFolder = *options.data;
     const auto [hour, minute] = options.at.value_or(std::pair{currentLocalHour(), 0});
     initialUpdate(*form, hour);
-    form->departureEdit = fromUtf8(*options.from);
-    form->arrivalEdit = fromUtf8(*options.to);
+    form->departureEdit = stationName(*options.from);
+    form->arrivalEdit = stationName(*options.to);
     form->selectPosition(Combo::TrainClass, options.trainClass);
     form->selectPosition(Combo::Hour, hour);
     form->selectPosition(Combo::Minute, minute);
@@ -347,7 +321,7 @@ int runLines(std::span<const std::string> args, std::ostream& out, std::ostream&
     if (!from || !to)
         throw UsageError{"lines needs --from and --to"};
 
-    const LineMasks masks = findLines(fromUtf8(*from), fromUtf8(*to));
+    const LineMasks masks = findLines(stationName(*from), stationName(*to));
     if (masks.up == 0 && masks.down == 0) {
         err << toUtf8(kInfoCaption) << ": " << toUtf8(message::kNoLine) << '\n';
         hintUnknownStation(*from, err);
@@ -383,22 +357,42 @@ int run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
         if (args.empty())
             throw UsageError{"no command given"};
         const std::string& command = args[0];
-        if (command == "--help" || command == "-h" || command == "help") {
-            out << usage();
+        const bool isHelp = command == "--help" || command == "-h" || command == "help";
+        const bool isVersion = command == "--version" || command == "-V";
+        if (isHelp || isVersion) {
+            // --help and --version in any order; help wins, for the command it names if any.
+            bool help = isHelp;
+            const CommandHelp* named = nullptr;
+            for (const std::string& arg : args.subspan(1)) {
+                if (arg == "--help" || arg == "-h") {
+                    help = true;
+                } else if (arg == "--version" || arg == "-V") {
+                    continue;
+                } else if (named == nullptr && (named = findCommandHelp(arg)) != nullptr) {
+                    continue;
+                } else {
+                    throw UsageError{"unexpected argument '" + arg + "'"};
+                }
+            }
+            if (named != nullptr && !help)
+                throw UsageError{"unexpected argument '" + named->name + "'"};
+            if (named != nullptr)
+                out << commandUsage(*named);
+            else if (help)
+                out << programUsage();
+            else
+                out << "tavimo-cli " << TAVIMO_VERSION << '\n';
             return 0;
         }
+        const CommandHelp* known = findCommandHelp(command);
+        if (known == nullptr)
+            throw UsageError{"unknown command '" + command + "'"};
         const auto rest = args.subspan(1);
-        if (command == "--version") {
-            if (!rest.empty())
-                throw UsageError{"unexpected argument '" + rest[0] + "'"};
-            out << "tavimo-cli " << TAVIMO_VERSION << '\n';
-            return 0;
-        }
         for (const std::string& arg : rest) {
             if (arg == "--")
                 break;
             if (arg == "--help" || arg == "-h") {
-                out << usage();
+                out << commandUsage(*known);
                 return 0;
             }
         }
@@ -414,9 +408,7 @@ int run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
                 throw UsageError{*problem};
             return printStations(std::get<StationsRequest>(request), out, err);
         }
-        if (command == "import-gtfs")
-            return runImportGtfs(rest, out, err);
-        throw UsageError{"unknown command '" + command + "'"};
+        return runImportGtfs(rest, out, err);
     } catch (const UsageError& error) {
         err << "tavimo-cli: " << error.message << "\nTry 'tavimo-cli --help'.\n";
         return kUsageErrorStatus;

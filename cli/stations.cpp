@@ -50,10 +50,13 @@ std::string stationsJson(const std::vector<const StationSummary*>& stations) {
 
 std::variant<StationsRequest, std::string> readStationsArgs(std::span<const std::string> args) {
     StationsRequest request;
+    bool optionsEnded = false;
     for (const std::string& arg : args) {
-        if (arg == "--json") {
+        if (arg == "--" && !optionsEnded) {
+            optionsEnded = true;
+        } else if (arg == "--json" && !optionsEnded) {
             request.json = true;
-        } else if (arg.rfind("--", 0) == 0) {
+        } else if (arg.rfind("--", 0) == 0 && !optionsEnded) {
             return "unknown option " + arg + " for stations";
         } else if (request.query) {
             return "stations takes one QUERY, not also '" + arg + "'";
@@ -82,7 +85,7 @@ int printStations(const StationsRequest& request, std::ostream& out, std::ostrea
 
 void hintUnknownStation(std::string_view text, std::ostream& err) {
     const std::u16string name = fromUtf8(text);
-    if (name.empty() || isCatalogueStation(name))
+    if (name.empty() || stationOfTypedName(name))
         return;
     const std::vector<const StationSummary*> near = nearStations(name);
     if (near.empty())

@@ -165,4 +165,58 @@ void appendJsonString(std::string& out, std::u16string_view text) {
     out.push_back('"');
 }
 
+std::string terminalText(std::string_view utf8) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(utf8.size());
+    const auto escape = [&](unsigned value) {
+        out += "\\x";
+        out.push_back(kHex[(value >> 4) & 15]);
+        out.push_back(kHex[value & 15]);
+    };
+    const std::size_t n = utf8.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const auto b0 = static_cast<unsigned char>(utf8[i]);
+        if (b0 < 0x80) {
+            if (b0 < 0x20 || b0 == 0x7f)
+                escape(b0);
+            else
+                out.push_back(static_cast<char>(b0));
+            ++i;
+            continue;
+        }
+        int extra = 0;
+        char32_t cp = 0;
+        char32_t min = 0;
+        if ((b0 & 0xE0) == 0xC0) {
+            extra = 1, cp = b0 & 0x1F, min = 0x80;
+        } else if ((b0 & 0xF0) == 0xE0) {
+            extra = 2, cp = b0 & 0x0F, min = 0x800;
+        } else if ((b0 & 0xF8) == 0xF0) {
+            extra = 3, cp = b0 & 0x07, min = 0x10000;
+        }
+        std::size_t j = i + 1;
+        bool ok = extra > 0;
+        for (int k = 0; ok && k < extra; ++k, ++j) {
+            if (j >= n || (static_cast<unsigned char>(utf8[j]) & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = (cp << 6) | (static_cast<unsigned char>(utf8[j]) & 0x3F);
+        }
+        ok = ok && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+        if (!ok) {
+            escape(b0);  // a byte of a malformed sequence, on its own
+            ++i;
+        } else if (cp < 0xa0) {
+            escape(static_cast<unsigned>(cp));  // C1
+            i = j;
+        } else {
+            out.append(utf8.substr(i, j - i));
+            i = j;
+        }
+    }
+    return out;
+}
+
 }  // namespace tavimo

@@ -27,6 +27,11 @@ std::u16string formatText(std::u16string_view format, std::initializer_list<Form
 // and control characters escaped.
 void appendJsonString(std::string& out, std::u16string_view text);
 
+// Text from outside (a feed's names and ids) for a terminal: its valid UTF-8 as it is, but
+// every control character (C0, DEL, C1) and every byte of a malformed sequence as \xNN, so that
+// the text cannot drive the terminal. Code units below 0x100 show as a timetable's bytes do.
+std::string terminalText(std::string_view utf8);
+
 // Two digits for 0..99 ("05", "17"); other values in plain decimal.
 std::u16string twoDigits(int value);
 

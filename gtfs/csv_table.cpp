@@ -26,6 +26,11 @@ std::string describe(const std::string& file, std::uint64_t line, std::uint64_t 
 
 }  // namespace
 
+FeedLimits& feedLimits() {
+    static FeedLimits kLimits;
+    return kLimits;
+}
+
 FeedError::FeedError(std::string file_, std::uint64_t line_, std::uint64_t column_,
                      std::string message_)
     : std::runtime_error(describe(file_, line_, column_, message_)),
@@ -62,10 +67,17 @@ struct CsvTable::State {
     std::uint64_t rowCount = 0;
     std::uint64_t extraFieldLine = 0;
     std::exception_ptr failure;
+    FeedLimits limits = feedLimits();
+    std::uint64_t bytesRead = 0;
 
     void onField(const char* data, std::size_t size) {
         if (failure)
             return;
+        if (size > limits.fieldBytes || buffer.size() + size > limits.lineBytes) {
+            failure = std::make_exception_ptr(size > limits.fieldBytes ? fieldTooLong(line)
+                                                                       : rowTooLong(line));
+            return;
+        }
         if (ends.empty()) {
             rowLine = line - static_cast<std::uint64_t>(std::count(data, data + size, '\n'));
         }
@@ -152,6 +164,23 @@ struct CsvTable::State {
         }
     }
 
+    FeedError fieldTooLong(std::uint64_t at) const {
+        return FeedError(file, at, 0,
+                         "a field longer than " + std::to_string(limits.fieldBytes) + " bytes");
+    }
+    FeedError rowTooLong(std::uint64_t at) const {
+        return FeedError(file, at, 0,
+                         "a row longer than " + std::to_string(limits.lineBytes) + " bytes");
+    }
+    void nextLine() {
+        ++line;
+        if (line > limits.tableLines) {
+            throw FeedError(file, line, 0,
+                            "more than " + std::to_string(limits.tableLines) +
+                                " lines, more than a table of a feed holds");
+        }
+    }
+
     void parse(std::string_view bytes);
     bool takePlainLine(std::string_view text);
 };
@@ -189,6 +218,8 @@ bool CsvTable::State::takePlainLine(std::string_view text) {
         const char* last = stop;
         while (last > first && (last[-1] == ' ' || last[-1] == '\t'))
             --last;
+        if (static_cast<std::uint64_t>(last - first) > limits.fieldBytes)
+            throw fieldTooLong(line);
         rowFields.emplace_back(first, static_cast<std::size_t>(last - first));
         if (comma == nullptr)
             break;
@@ -215,10 +246,14 @@ void CsvTable::State::parse(std::string_view bytes) {
             quote = next == std::string_view::npos ? next : at + next;
         }
         const bool quoted = quote != std::string_view::npos && quote < at + size;
+        if (lineOffset + size - (newline == std::string_view::npos ? 0 : 1) > limits.lineBytes) {
+            throw FeedError(file, line, 0,
+                            "a line longer than " + std::to_string(limits.lineBytes) + " bytes");
+        }
         if (newline != std::string_view::npos && lineOffset == 0 && !quoted &&
             takePlainLine(bytes.substr(0, size))) {
             rethrow();
-            ++line;
+            nextLine();
             bytes.remove_prefix(size);
             at += size;
             continue;
@@ -226,6 +261,8 @@ void CsvTable::State::parse(std::string_view bytes) {
         const std::size_t used =
             csv_parse(&parser, bytes.data(), size, tavimoCsvField, tavimoCsvRow, this);
         rethrow();
+        if (parser.entry_pos > limits.fieldBytes)
+            throw fieldTooLong(line);
         if (used != size) {
             const bool badQuote = csv_error(&parser) == CSV_EPARSE;
             throw FeedError(file, line, lineOffset + used + 1,
@@ -236,7 +273,7 @@ void CsvTable::State::parse(std::string_view bytes) {
         if (newline == std::string_view::npos) {
             lineOffset += size;
         } else {
-            ++line;
+            nextLine();
             lineOffset = 0;
         }
         bytes.remove_prefix(size);
@@ -258,6 +295,12 @@ CsvTable::~CsvTable() {
 
 void CsvTable::feed(std::string_view bytes) {
     State& s = *state_;
+    s.bytesRead += bytes.size();
+    if (s.bytesRead > s.limits.tableBytes) {
+        throw FeedError(s.file, s.line, 0,
+                        "more than " + std::to_string(s.limits.tableBytes) +
+                            " bytes unpacked, more than a table of a feed holds");
+    }
     if (!s.started) {
         s.pending.append(bytes);
         if (s.pending.size() < kByteOrderMark.size() &&

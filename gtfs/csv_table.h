@@ -23,6 +23,18 @@ struct FeedError : std::runtime_error {
     std::string message;
 };
 
+// Bounds on one table, so that no feed takes memory or time out of proportion to what the
+// import keeps: a table past one is refused, naming its file and line. The defaults are far
+// above what a real feed's table holds; tests make them small.
+struct FeedLimits {
+    std::uint64_t fieldBytes = 64 << 10;    // one field
+    std::uint64_t lineBytes = 1 << 20;      // one line, and one row over several lines
+    std::uint64_t tableBytes = 4ULL << 30;  // a table's bytes, as unpacked
+    std::uint64_t tableLines = 32'000'000;  // a table's lines, blank ones among them
+};
+// The limits every CsvTable is made with.
+FeedLimits& feedLimits();
+
 struct Column {
     std::string_view name;
     bool required = false;

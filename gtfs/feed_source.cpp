@@ -48,6 +48,14 @@ class ZipFeed final : public FeedSource {
     // that a large file takes about as long as the slower of the two.
     void read(const std::string& name, const Sink& sink) const override {
         const zip_int64_t index = find(name);
+        zip_stat_t st;
+        if (index >= 0 && zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st) == 0 &&
+            (st.valid & ZIP_STAT_COMP_METHOD) != 0 &&
+            zip_compression_method_supported(st.comp_method, 0) == 0) {
+            throw FeedError(name, 0, 0,
+                            "compressed by method " + std::to_string(st.comp_method) +
+                                ", which cannot be unpacked here");
+        }
         zip_file_t* file =
             index < 0 ? nullptr : zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
         if (file == nullptr) {

@@ -354,13 +354,7 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
         return hash % kStopSlots;
     };
     std::uint64_t decimalSequenceLine = 0;
-    // Each row's stop_sequence, beside the rows: it only puts them in order, and is given
-    // back before the mapping.
-    std::vector<std::int32_t> sequences;
-    // A row of stop_times.txt takes 30 bytes or more; room for them saves copying on the way,
-    // and room never used costs no memory.
-    feed.stopTimes.reserve(static_cast<std::size_t>(source.size("stop_times.txt") / 24));
-    sequences.reserve(feed.stopTimes.capacity());
+    // No room is taken ahead from the file's size: a zip's header may say anything.
     readTable(
         source, "stop_times.txt",
         {{"trip_id", true},
@@ -386,7 +380,7 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
                 row.fail(4, "stop_sequence " + quoted(row[4]) + " is not a whole number");
             if (decimal && decimalSequenceLine == 0)
                 decimalSequenceLine = row.line();
-            sequences.push_back(sequence);
+            st.sequence = sequence;
             st.distance = kNoDistance;
             if (!row[5].empty()) {
                 char* end = nullptr;
@@ -443,26 +437,11 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
             },
             progress, feed.notes);
     }
-    // By trip, then stop_sequence, rows of equal keys in the order of the file.
-    std::vector<StopTime>& rows = feed.stopTimes;
-    const auto before = [&](std::size_t a, std::size_t b) {
-        return rows[a].trip != rows[b].trip ? rows[a].trip < rows[b].trip
-                                            : sequences[a] < sequences[b];
+    const auto byTrip = [](const StopTime& a, const StopTime& b) {
+        return a.trip != b.trip ? a.trip < b.trip : a.sequence < b.sequence;
     };
-    bool sorted = true;
-    for (std::size_t i = 1; i < rows.size() && sorted; ++i)
-        sorted = !before(i, i - 1);
-    if (!sorted) {
-        std::vector<std::uint32_t> order(rows.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            order[i] = static_cast<std::uint32_t>(i);
-        std::stable_sort(order.begin(), order.end(), before);
-        std::vector<StopTime> inOrder;
-        inOrder.reserve(rows.size());
-        for (const std::uint32_t i : order)
-            inOrder.push_back(rows[i]);
-        rows = std::move(inOrder);
-    }
+    if (!std::is_sorted(feed.stopTimes.begin(), feed.stopTimes.end(), byTrip))
+        std::stable_sort(feed.stopTimes.begin(), feed.stopTimes.end(), byTrip);
     return feed;
 }
 

@@ -55,9 +55,9 @@ struct Trip {
 
 inline constexpr float kNoDistance = -1;
 
-// The stop_sequence is only read to put a trip's rows in order, and is not kept.
 struct StopTime {
     std::int32_t trip;
+    std::int32_t sequence;
     std::int32_t stop;
     std::int32_t arrival;  // seconds after the service day's midnight, or kNoTime
     std::int32_t departure;

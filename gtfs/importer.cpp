@@ -21,14 +21,29 @@ namespace {
 constexpr const char* kDayNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 constexpr int kLongestCalendar = 100 * 366;
 
-bool runsOn(const Service& s, int day) {
-    bool runs =
-        s.hasCalendar && day >= s.start && day <= s.end && (s.weekdays >> weekday(day) & 1U) != 0;
-    for (const auto& [date, type] : s.exceptions) {
-        if (date == day)
-            runs = type == 1;
+// The weekdays (bit 0 Monday) on which the service runs among the `days` days from `first`:
+// the calendar, then its exceptions, each looked at once.
+unsigned runningDays(const Service& s, int first, int days) {
+    unsigned mask = 0;
+    for (int d = 0; d < days; ++d) {
+        const int day = first + d;
+        if (s.hasCalendar && day >= s.start && day <= s.end &&
+            (s.weekdays >> weekday(day) & 1U) != 0) {
+            mask |= 1U << d;
+        }
     }
-    return runs;
+    for (const auto& [date, type] : s.exceptions) {
+        if (date < first || date >= first + days)
+            continue;
+        const unsigned bit = 1U << (date - first);
+        mask = type == 1 ? mask | bit : mask & ~bit;
+    }
+    unsigned weekdays = 0;
+    for (int d = 0; d < days; ++d) {
+        if ((mask >> d & 1U) != 0)
+            weekdays |= 1U << weekday(first + d);
+    }
+    return weekdays;
 }
 
 // The first and last day that any service runs or could run; false when there is none.
@@ -254,6 +269,32 @@ std::string clock(std::int32_t seconds) {
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60,
                   seconds % 60);
     return text;
+}
+
+// Why the trip's `n` stop times from `times` cannot be written, or "": a stop_sequence given
+// twice, or a time earlier than one before it along the trip (each stop's arrival, then
+// departure; a stop without times is passed over).
+std::string unsoundStops(const Feed& feed, const StopTime* times, std::size_t n) {
+    std::int32_t latest = kNoTime;
+    std::size_t latestAt = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k > 0 && times[k].sequence == times[k - 1].sequence)
+            return "stop_sequence " + std::to_string(times[k].sequence) + " given twice";
+        for (const std::int32_t t : {times[k].arrival, times[k].departure}) {
+            if (t == kNoTime)
+                continue;
+            if (t < latest) {
+                const auto& stopOf = [&](std::size_t at) -> const std::string& {
+                    return feed.stops[static_cast<std::size_t>(times[at].stop)].id;
+                };
+                return "times go backwards along the trip (" + clock(t) + " at stop " + stopOf(k) +
+                       " after " + clock(latest) + " at stop " + stopOf(latestAt) + ")";
+            }
+            latest = t;
+            latestAt = k;
+        }
+    }
+    return "";
 }
 
 // Each stop's catalogue station (kNoStation, or kLeftOutStation by the stations file), and the
@@ -528,6 +569,8 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
     std::vector<Candidate> candidates;
     std::vector<std::int32_t> cells;
     const StopTime* const times = feed.stopTimes.data();
+    // Each service's running days, worked out for its first trip.
+    std::vector<std::optional<unsigned>> serviceDays(feed.services.size());
     for (std::size_t t = 0; t < feed.trips.size(); ++t) {
         const Trip& trip = feed.trips[t];
         const StopTime* rows = times + firstRow[t];
@@ -558,12 +601,17 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
             }
         }
 
-        const Service& service = feed.services[static_cast<std::size_t>(trip.service)];
-        unsigned days = 0;
-        for (int d = 0; d < report.days; ++d) {
-            if (runsOn(service, report.firstDay + d))
-                days |= 1U << weekday(report.firstDay + d);
+        if (const std::string fault = unsoundStops(feed, rows, n); !fault.empty()) {
+            leaveAllOut(fault);
+            continue;
         }
+
+        auto& serviceDaysOf = serviceDays[static_cast<std::size_t>(trip.service)];
+        if (!serviceDaysOf) {
+            serviceDaysOf = runningDays(feed.services[static_cast<std::size_t>(trip.service)],
+                                        report.firstDay, report.days);
+        }
+        const unsigned days = *serviceDaysOf;
         if (days == 0) {
             report.tripsNotRunning += static_cast<int>(runs.size());
             continue;
@@ -833,6 +881,8 @@ std::string reasonKind(const std::string& reason) {
         return "running days no RunCode can say";
     if (kind.rfind("over the limit", 0) == 0)
         return "over the limit of " + std::to_string(kTrainsPerFile) + " trains of a file";
+    if (kind.rfind("stop_sequence ", 0) == 0)
+        return "stop_sequence given twice";
     if (kind.rfind("통일호", 0) == 0)
         return "통일호 not running daily";
     return kind;
@@ -856,8 +906,8 @@ std::string reportSummary(const ImportReport& r) {
     out += "\n";
     for (std::size_t i = 0; i < r.unmatched.size() && i < kScreenful; ++i) {
         const UnmatchedStop& u = r.unmatched[i];
-        out += "  " + u.id + " " + u.name + ": " + std::to_string(u.trips) +
-               (u.trips == 1 ? " trip\n" : " trips\n");
+        out += "  " + terminalText(u.id) + " " + terminalText(u.name) + ": " +
+               std::to_string(u.trips) + (u.trips == 1 ? " trip\n" : " trips\n");
     }
     if (r.unmatched.size() > kScreenful)
         out += "  and " + std::to_string(r.unmatched.size() - kScreenful) + " more\n";

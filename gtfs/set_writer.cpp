@@ -1,15 +1,21 @@
 #include "gtfs/set_writer.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <vector>
+
+#include "common/text.h"
 
 namespace tavimo::gtfs {
 namespace {
@@ -37,7 +43,7 @@ extern "C" void removePendingAndDie(int signal) {
 }
 
 std::string reason(const std::filesystem::path& path, int code) {
-    return path.string() + ": " + std::strerror(code);
+    return terminalText(path.string()) + ": " + std::strerror(code);
 }
 
 bool writeFile(int dir, const TimetableSetBuilder::File& file, const std::filesystem::path& shown,
@@ -103,35 +109,200 @@ void syncFolder(const std::filesystem::path& folder) {
     }
 }
 
-// The folder's place: the absolute path, without a trailing slash.
-std::filesystem::path placeOf(const std::filesystem::path& target, std::error_code& ec) {
-    std::filesystem::path place = std::filesystem::absolute(target, ec).lexically_normal();
+constexpr std::string_view kImportMark = ".import-";
+
+// SIGINT, SIGTERM and SIGHUP held back while the set on disk changes in ways the handler
+// cannot undo; those that came in are taken when it ends.
+class SignalsHeld {
+  public:
+    SignalsHeld() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&set, signal);
+        pthread_sigmask(SIG_BLOCK, &set, &old_);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+  private:
+    sigset_t old_;
+};
+
+// The start of the folders written beside `name`: ".NAME.import-", the name cut short at a
+// character's start where the whole would not fit a file name.
+std::string pendingPrefix(const std::string& name) {
+    constexpr std::size_t kRoom = 255 - 1 - kImportMark.size() - 20 - 7;  // pid, -XXXXXX
+    std::size_t keep = std::min(name.size(), kRoom);
+    while (keep > 0 && keep < name.size() &&
+           (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+        --keep;
+    return "." + name.substr(0, keep) + std::string(kImportMark);
+}
+
+// Folders ".NAME.import-PID-XXXXXX" of processes that no longer run: their timetable files
+// go, then the folder. Anything else in one is left, and the folder with it.
+void removeStaleFolders(const std::filesystem::path& parent, const std::string& prefix) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(parent, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0)
+            continue;
+        const std::string rest = name.substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos || dash > 9 ||
+            rest.find_first_not_of("0123456789") != dash) {
+            continue;
+        }
+        const auto pid = static_cast<pid_t>(std::stol(rest.substr(0, dash)));
+        if (pid <= 0 || pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code ignored;
+        if (!std::filesystem::is_directory(std::filesystem::symlink_status(it->path(), ignored)))
+            continue;
+        for (std::filesystem::directory_iterator file(it->path(), ignored), last;
+             !ignored && file != last; file.increment(ignored)) {
+            const auto kind = std::filesystem::symlink_status(file->path(), ignored);
+            if (std::filesystem::is_regular_file(kind) &&
+                isSetFileName(file->path().filename().string())) {
+                std::filesystem::remove(file->path(), ignored);
+            }
+        }
+        rmdir(it->path().c_str());
+    }
+}
+
+// What in `folder` is not a file of a timetable set, as a text naming the first few by name
+// (a folder with "/"); empty when there is nothing.
+std::string notOfASet(const std::filesystem::path& folder, std::error_code& ec) {
+    std::vector<std::string> names;
+    std::size_t count = 0;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code kindError;
+        const auto kind = std::filesystem::symlink_status(it->path(), kindError);
+        const std::string name = it->path().filename().string();
+        if (std::filesystem::is_regular_file(kind) && isSetFileName(name))
+            continue;
+        ++count;
+        names.insert(std::upper_bound(names.begin(), names.end(), name),
+                     std::filesystem::is_directory(kind) ? name + "/" : name);
+        if (names.size() > 3)
+            names.pop_back();
+    }
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : ", ") + terminalText(names[i]);
+    if (count > names.size())
+        text += " and " + std::to_string(count - names.size()) + " more";
+    return text;
+}
+
+// Whether `inner` is `outer` or lies inside it, both taken to their real paths.
+bool within(const std::filesystem::path& inner, const std::filesystem::path& outer) {
+    std::error_code ec;
+    const std::filesystem::path a = std::filesystem::weakly_canonical(inner, ec);
+    if (ec)
+        return false;
+    const std::filesystem::path b = std::filesystem::weakly_canonical(outer, ec);
+    if (ec)
+        return false;
+    auto ai = a.begin();
+    for (auto bi = b.begin(); bi != b.end(); ++bi, ++ai) {
+        if (bi->empty())
+            continue;  // a trailing separator
+        if (ai == a.end() || *ai != *bi)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool isSetFileName(std::string_view name) {
+    for (const std::string_view own : kSetOwnFiles) {
+        if (name == own)
+            return true;
+    }
+    for (const std::string_view start :
+         {std::string_view("UpData_"), std::string_view("DownData_")}) {
+        if (name.size() == start.size() + 6 && name.substr(0, start.size()) == start &&
+            name.substr(start.size() + 2) == ".txt" && name[start.size()] >= '0' &&
+            name[start.size()] <= '9' && name[start.size() + 1] >= '0' &&
+            name[start.size() + 1] <= '9') {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// The folder's place: the absolute path without a trailing slash, a symbolic link's target
+// where it is one (the link stays; the set is put where it leads).
+bool placeOf(const std::filesystem::path& target, std::filesystem::path& place,
+             std::string& error) {
+    const std::string shown = terminalText(target.string());
+    std::error_code ec;
+    place = std::filesystem::absolute(target, ec).lexically_normal();
     if (place.has_filename() == false)
         place = place.parent_path();
-    return place;
+    std::error_code looked;
+    if (!ec && std::filesystem::is_symlink(std::filesystem::symlink_status(place, looked))) {
+        place = std::filesystem::weakly_canonical(place, ec);
+        if (ec) {
+            error = shown + ": " + ec.message();
+            return false;
+        }
+    }
+    if (ec || place.filename().empty() || !std::filesystem::is_directory(place.parent_path(), ec)) {
+        error = shown + ": the folder it would be in does not exist";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 bool checkSetTarget(const std::filesystem::path& target, const WriteOptions& options, bool& full,
                     std::string& error) {
-    std::error_code ec;
-    const std::filesystem::path place = placeOf(target, ec);
+    const std::string shown = terminalText(target.string());
     full = false;
-    if (ec || place.filename().empty() || !std::filesystem::is_directory(place.parent_path(), ec)) {
-        error = target.string() + ": the folder it would be in does not exist";
+    std::filesystem::path place;
+    if (!placeOf(target, place, error))
+        return false;
+    std::error_code ec;
+    if (!options.keep.empty() && within(options.keep, place)) {
+        error = shown + ": holds the feed " + terminalText(options.keep.string()) +
+                "; the set must go elsewhere";
         return false;
     }
     const auto status = std::filesystem::symlink_status(place, ec);
     if (std::filesystem::exists(status)) {
         if (!std::filesystem::is_directory(status)) {
-            error = target.string() + ": exists and is not a folder";
+            error = shown + ": exists and is not a folder";
             return false;
         }
         full = !std::filesystem::is_empty(place, ec);
         if (full && !options.replace) {
-            error = target.string() + ": a folder that is not empty; --force replaces it";
+            error = shown + ": a folder that is not empty; --force replaces it";
             return false;
+        }
+        if (full) {
+            std::error_code listing;
+            const std::string others = notOfASet(place, listing);
+            if (listing) {
+                error = shown + ": " + listing.message();
+                return false;
+            }
+            if (!others.empty()) {
+                error = shown + ": holds " + others +
+                        ", not of a timetable set; --force replaces only a folder of "
+                        "timetable files";
+                return false;
+            }
         }
     }
     return true;
@@ -140,42 +311,53 @@ bool checkSetTarget(const std::filesystem::path& target, const WriteOptions& opt
 bool writeTimetableSet(const std::filesystem::path& target,
                        const std::vector<TimetableSetBuilder::File>& files,
                        const WriteOptions& options, std::string& error) {
-    std::error_code ec;
-    const std::filesystem::path place = placeOf(target, ec);
-    const std::filesystem::path parent = place.parent_path();
+    const std::string shown = terminalText(target.string());
     bool full = false;
     if (!checkSetTarget(target, options, full, error))
         return false;
+    std::filesystem::path place;
+    placeOf(target, place, error);
+    const std::filesystem::path parent = place.parent_path();
+    std::error_code ec;
     if (files.size() > kMaxFiles) {
         error = "too many files for one set";
         return false;
     }
 
-    std::string pending = (parent / ("." + place.filename().string() + ".import-XXXXXX")).string();
+    const std::string prefix = pendingPrefix(place.filename().string());
+    removeStaleFolders(parent, prefix);
+    std::string pending = (parent / (prefix + std::to_string(getpid()) + "-XXXXXX")).string();
     if (pending.size() >= sizeof gPending) {
-        error = target.string() + ": the path is too long";
+        error = shown + ": the path is too long";
         return false;
     }
-    if (mkdtemp(pending.data()) == nullptr) {
-        error = reason(parent, errno);
-        return false;
+    {
+        // Made and armed at once, so that no signal comes between.
+        const SignalsHeld held;
+        if (mkdtemp(pending.data()) == nullptr) {
+            error = reason(parent, errno);
+            return false;
+        }
+        std::memcpy(gPending, pending.c_str(), pending.size() + 1);
+        gNameCount.store(0);
+        gActive.store(true);
     }
     // mkdtemp makes the folder 0700; the set is to be read as the umask says.
     const mode_t umaskNow = umask(0);
     umask(umaskNow);
     if (chmod(pending.c_str(), 0777 & ~umaskNow) != 0) {
         error = reason(pending, errno);
+        const SignalsHeld held;
         std::filesystem::remove(pending, ec);
+        gActive.store(false);
         return false;
     }
-    std::memcpy(gPending, pending.c_str(), pending.size() + 1);
-    gNameCount.store(0);
-    gActive.store(true);
 
     auto removePending = [&] {
-        gActive.store(false);
+        const SignalsHeld held;
         std::error_code ignored;
         std::filesystem::remove_all(pending, ignored);
+        gActive.store(false);
     };
 
     const int dir = open(pending.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -194,7 +376,7 @@ bool writeTimetableSet(const std::filesystem::path& target,
         std::memcpy(gNames[gNameCount.load()], file.name.c_str(), file.name.size() + 1);
         gNameCount.fetch_add(1);
         if (options.beforeFile && !options.beforeFile(file.name)) {
-            error = target.string() + ": the write was broken off at " + file.name;
+            error = shown + ": the write was broken off at " + file.name;
             ok = false;
             break;
         }
@@ -210,23 +392,32 @@ bool writeTimetableSet(const std::filesystem::path& target,
         return false;
     }
 
+    // From the swap until the old set is gone, a signal waits: the handler knows the names of
+    // the new set, not those of the old one it would then find in the folder.
+    const SignalsHeld held;
     if (full) {
         // One rename swaps the new set in and the old one out; then the old one goes.
         if (renameat2(AT_FDCWD, pending.c_str(), AT_FDCWD, place.c_str(), RENAME_EXCHANGE) != 0) {
             error = reason(target, errno);
-            removePending();
+            std::error_code ignored;
+            std::filesystem::remove_all(pending, ignored);
+            gActive.store(false);
             return false;
         }
-        gActive.store(false);
+        if (options.afterSwap)
+            options.afterSwap();
         std::filesystem::remove_all(pending, ec);
+        gActive.store(false);
         if (ec) {
-            error = "the old set stays in " + pending + ": " + ec.message();
+            error = "the old set stays in " + terminalText(pending) + ": " + ec.message();
         }
     } else {
         // An empty folder in the way is replaced by the rename itself.
         if (std::rename(pending.c_str(), place.c_str()) != 0) {
             error = reason(target, errno);
-            removePending();
+            std::error_code ignored;
+            std::filesystem::remove_all(pending, ignored);
+            gActive.store(false);
             return false;
         }
         gActive.store(false);

@@ -114,7 +114,12 @@ constexpr std::uint32_t kPickerList = s::kDropDown | s::kVScroll | s::kTabStop;
 
 // Group k's label and list. The picker disables the lists of the groups without stations.
 constexpr ControlTemplate pickerLabel(std::u16string_view text, win::DluRect rect, int k) {
-    return {.kind = ControlKind::Static, .text = text, .rect = rect, .labels = {stationList(k), 0}};
+    // At the right of its rectangle, next to its own list and clear of the list before it.
+    return {.kind = ControlKind::Static,
+            .text = text,
+            .rect = rect,
+            .styles = s::kRight,
+            .labels = {stationList(k), 0}};
 }
 
 constexpr ControlTemplate pickerList(int k, win::DluRect rect) {
@@ -189,7 +194,8 @@ constexpr ControlTemplate kAboutControls[] = {
     {.id = kAboutVersion,
      .kind = ControlKind::Static,
      .text = u"Tavimo 버전 " TAVIMO_VERSION,
-     .rect = {34, 36, 75, 8}},
+     .rect = {34, 36, 75, 8},
+     .styles = s::kCenter},
     // The web address is a build setting.
     {.id = kAboutWebAddress,
      .kind = ControlKind::Static,

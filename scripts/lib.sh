@@ -7,7 +7,7 @@ TAVIMO_JOBS=${TAVIMO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 # Debian packages the build, the tests and the application need.
 TAVIMO_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev
                  libbenchmark-dev fonts-nanum xvfb xauth help2man bash-completion dpkg-dev
-                 libzip-dev libcsv-dev)
+                 libzip-dev libcsv-dev lintian appstream)
 
 tavimo_as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

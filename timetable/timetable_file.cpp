@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <system_error>
 
 #include "timetable/messages.h"
@@ -57,12 +58,33 @@ std::optional<TimetableFileId> timetableFileOfName(std::string_view name) {
     return std::nullopt;
 }
 
-std::filesystem::path defaultTimetableFolder() {
+std::filesystem::path bundledTimetableFolder() {
     std::error_code error;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error)
         return "TimeData";
     return exe.parent_path() / "TimeData";
+}
+
+std::filesystem::path userTimetableFolder() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    std::filesystem::path base;
+    if (dataHome != nullptr && dataHome[0] == '/') {
+        base = dataHome;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+        base = std::filesystem::path(home) / ".local" / "share";
+    } else {
+        return {};
+    }
+    return base / "tavimo" / "TimeData";
+}
+
+std::filesystem::path defaultTimetableFolder() {
+    const std::filesystem::path user = userTimetableFolder();
+    std::error_code error;
+    if (!user.empty() && std::filesystem::is_directory(user, error))
+        return user;
+    return bundledTimetableFolder();
 }
 
 bool openTimetableFile(TimetableFile& file, const std::filesystem::path& folder, int line,

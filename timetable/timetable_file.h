@@ -31,7 +31,16 @@ std::optional<std::string> timetableFileName(int line, Direction direction);
 // The file a name stands for: the inverse of timetableFileName, nothing for any other name.
 std::optional<TimetableFileId> timetableFileOfName(std::string_view name);
 
-// The folder TimeData beside the running executable.
+// The folder TimeData beside the running executable: the set installed with the program.
+std::filesystem::path bundledTimetableFolder();
+
+// The user's own timetable folder, whether or not it exists: $XDG_DATA_HOME/tavimo/TimeData,
+// or $HOME/.local/share/tavimo/TimeData where XDG_DATA_HOME is unset, empty or not an absolute
+// path. Empty when neither gives an absolute path.
+std::filesystem::path userTimetableFolder();
+
+// The folder both programs read unless told otherwise: the user's own when it exists as a
+// folder, else the bundled one.
 std::filesystem::path defaultTimetableFolder();
 
 // The open timetable file of one reading, or none, and the folder held open for the readings

@@ -73,6 +73,9 @@ inline void TimetableParser::store(const Cell& cell) {
         stationRowCode(cell);
     if (column_ < kGridColumns)
         ++column_;
+    // The grid holds no more of this row: the rest is passed over as a skipped row's is.
+    if (column_ == kGridColumns)
+        skipRow_ = true;
 }
 
 TimetableParser::TimetableParser(TimetableGrid& grid, StationRows* only)
@@ -322,7 +325,35 @@ std::size_t TimetableParser::commonFields(const char* p, std::size_t i, std::siz
     grid_.filledTo(row, column);
     column_ = column;
     afterCharacter_ = afterCharacter;
+    if (column == kGridColumns)
+        skipRow_ = true;
     return i;
+}
+
+// Past the grid's last row nothing is kept, and only the "=" that ends the data matters: the
+// first one not discarded as the character right after a "/". Of a run of "/" in a row, every
+// other one ends a row and the next is discarded, so an "=" counts when the run before it is
+// even. Where no "=" ends the data, the bytes from the last that is no "/", carriage return or
+// "=" are left to the general path, which then starts with nothing held back.
+std::size_t TimetableParser::pastTheGrid(const char* p, std::size_t i, std::size_t n) {
+    for (std::size_t at = i;;) {
+        const void* found = std::memchr(p + at, '=', n - at);
+        if (found == nullptr)
+            break;
+        const auto end = static_cast<std::size_t>(static_cast<const char*>(found) - p);
+        std::size_t slashes = 0;
+        while (end - slashes > i && p[end - slashes - 1] == '/')
+            ++slashes;
+        if (slashes % 2 == 0) {
+            done_ = true;
+            return end + 1;
+        }
+        at = end + 1;
+    }
+    std::size_t tail = n;
+    while (tail > i && (p[tail - 1] == '/' || p[tail - 1] == '\r' || p[tail - 1] == '='))
+        --tail;
+    return tail;
 }
 
 bool TimetableParser::feed(std::string_view bytes) {
@@ -338,7 +369,14 @@ bool TimetableParser::feed(std::string_view bytes) {
             character(u'\r');
         }
     }
+    bool pastLooked = false;  // the rest of this piece holds no "=" that ends the data
     while (!done_ && i < n) {
+        if (row_ >= kGridRows && !skipNext_ && !pastLooked) {
+            pastLooked = true;
+            i = pastTheGrid(p, i, n);
+            if (done_ || i == n)
+                break;
+        }
         if (selective_ && row_ >= 2 && column_ == 0 && length_ == 0 && !skipNext_ && !skipRow_) {
             i = skipRows(p, i, n);
             if (done_)

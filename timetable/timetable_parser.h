@@ -45,6 +45,7 @@ class TimetableParser {
     std::size_t stationCode(const char* p, std::size_t i, std::size_t n);
     std::size_t skipToRowEnd(const char* p, std::size_t i, std::size_t n);
     std::size_t lineBreak(const char* p, std::size_t i, std::size_t n);
+    std::size_t pastTheGrid(const char* p, std::size_t i, std::size_t n);
     void stationRowCode(const Cell& code);
     void character(char16_t ch);
     void append(char16_t ch);

@@ -23,7 +23,9 @@ inline constexpr std::uint32_t kBorder = 1u << 1;
 inline constexpr std::uint32_t kVScroll = 1u << 2;
 inline constexpr std::uint32_t kDropDown = 1u << 3;  // combo with an editable text field
 inline constexpr std::uint32_t kDefaultButton = 1u << 4;
-inline constexpr std::uint32_t kWrap = 1u << 5;  // static text broken into lines
+inline constexpr std::uint32_t kWrap = 1u << 5;    // static text broken into lines
+inline constexpr std::uint32_t kCenter = 1u << 6;  // static text centred in its rectangle
+inline constexpr std::uint32_t kRight = 1u << 7;   // static text at the right of its rectangle
 }  // namespace style
 
 struct DluRect {

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 
 namespace tavimo::win {
 namespace {
@@ -61,6 +62,31 @@ class TypedTextIgnored : public QObject {
     QComboBox* combo_;
 };
 
+// A combo's field, on getting the focus: the whole text selected from its end back to its start,
+// so that the cursor, and with it the view, is at the start.
+class ShowsItsStart : public QObject {
+  public:
+    explicit ShowsItsStart(QLineEdit* field) : QObject(field), field_(field) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) {
+            // After the field's own handling of the event, which selects and moves the cursor.
+            QTimer::singleShot(0, field_, [field = field_] {
+                const int length = static_cast<int>(field->text().size());
+                if (field->hasSelectedText())
+                    field->setSelection(length, -length);
+                else
+                    field->setCursorPosition(0);
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QLineEdit* field_;
+};
+
 QWidget* buildCombo(QWidget& parent, const ControlTemplate& control, const QRect& rect) {
     auto* combo = new QComboBox(&parent);
     if ((control.styles & style::kDropDown) != 0) {
@@ -75,6 +101,19 @@ QWidget* buildCombo(QWidget& parent, const ControlTemplate& control, const QRect
     for (std::u16string_view item : control.initialItems)
         combo->addItem(toQString(item));
     combo->setCurrentIndex(-1);  // the initial items come with nothing selected
+    if (combo->lineEdit() != nullptr) {
+        // The field shows the start of its item, however it gets the focus: Qt selects the
+        // whole text with the cursor at its end, which scrolls a text that only just fits.
+        QLineEdit* field = combo->lineEdit();
+        // A text the combo puts there (not one typed) is shown from its start too.
+        QObject::connect(field, &QLineEdit::textChanged, field, [field] {
+            if (!field->isModified())
+                field->setCursorPosition(0);
+        });
+        // The combo takes the focus for its field (its focus proxy) and hands the event on
+        // directly, past any filter of the field.
+        combo->installEventFilter(new ShowsItsStart(field));
+    }
     const int closed = combo->sizeHint().height();
     combo->setGeometry(rect.x(), rect.y(), rect.width(), closed);
     const int itemHeight = QFontMetrics(parent.font()).height() + 4;
@@ -88,8 +127,25 @@ QWidget* buildControl(QWidget& parent, const ControlTemplate& control, const QRe
         case ControlKind::Static: {
             auto* label = new QLabel(text, &parent);
             label->setTextFormat(Qt::PlainText);
-            label->setWordWrap((control.styles & style::kWrap) != 0);
-            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            const bool wrap = (control.styles & style::kWrap) != 0;
+            label->setWordWrap(wrap);
+            const Qt::Alignment across = (control.styles & style::kCenter) != 0  ? Qt::AlignHCenter
+                                         : (control.styles & style::kRight) != 0 ? Qt::AlignRight
+                                                                                 : Qt::AlignLeft;
+            label->setAlignment(across | Qt::AlignTop);
+            if (!wrap) {
+                // The templates space their labels with blanks half a syllable wide, as the
+                // handheld's Korean face has them ("출 발 역 :" as wide as "열차선택 :"); most
+                // faces here have narrower blanks.
+                QFont font = parent.font();
+                const QFontMetrics metrics(font);
+                const int missing = metrics.horizontalAdvance(QChar(u'가')) / 2 -
+                                    metrics.horizontalAdvance(QChar(u' '));
+                if (missing > 0) {
+                    font.setWordSpacing(missing);
+                    label->setFont(font);
+                }
+            }
             return label;
         }
         case ControlKind::Icon: {

@@ -1,22 +1,70 @@
 # bash completion for tavimo-cli
-# The commands and their options come from the program's own usage text, the station names
-# from `tavimo-cli stations`, so both follow the installed program.
+# The commands come from `tavimo-cli --help`, each command's options and operand, with the kind
+# of value each takes, from `tavimo-cli COMMAND --help`, the station names from
+# `tavimo-cli stations`: all follow the installed program.
 # shellcheck shell=bash
 
-# Prints "COMMAND OPTION" pairs (and "COMMAND -" for a command without options) read from the
-# usage block of --help.
-_tavimo_cli_usage() {
+# Prints the commands of the program's --help, one a line.
+_tavimo_cli_commands() {
     "$1" --help 2>/dev/null | awk '
-        /^Usage:/ { inside = 1; next }
+        /^Commands:/ { inside = 1; next }
         inside && /^$/ { exit }
-        inside {
-            start = 1
-            if ($1 == "tavimo-cli" && $2 !~ /^-/) { command = $2; print command, "-"; start = 3 }
-            else if ($1 == "tavimo-cli") { command = ""; next }
-            for (i = start; i <= NF; i++)
-                if (command != "" && match($i, /--[a-z][a-z-]*/))
-                    print command, substr($i, RSTART, RLENGTH)
+        inside && /^  [a-z]/ { print $1 }'
+}
+
+# Prints "NAME VALUE" for each option of COMMAND ("--out DIR", "--json -") and "OPERAND NAME"
+# for its operand ("OPERAND FEED"), from the Options block of `PROGRAM COMMAND --help`.
+_tavimo_cli_options() {
+    "$1" "$2" --help 2>/dev/null | awk '
+        /^Options:/ { inside = 1; next }
+        inside && /^$/ { exit }
+        inside && /^  [^ ]/ {
+            split($0, parts, /  +/)
+            n = split(parts[2], words, " ")
+            if (words[1] ~ /^-/) print words[1], (n > 1 ? words[2] : "-")
+            else print "OPERAND", words[1]
         }'
+}
+
+# Completes the value of kind $1 (a value name of --help) for the text $2 into COMPREPLY.
+_tavimo_cli_value() {
+    local kind=$1 cur=$2 program=$3
+    local IFS=$'\n'
+    case $kind in
+        NAME | QUERY)
+            # The finder matches a part of the name, its initial consonants (ㄷㄷㄱ) or its
+            # romanization, so its answers are offered as they are, not filtered by prefix.
+            mapfile -t COMPREPLY < <("$program" stations -- "$cur" 2>/dev/null | cut -d' ' -f1)
+            ;;
+        CLASS)
+            mapfile -t COMPREPLY < <(compgen -W $'0\n1\n2\n3\n4\n전체\nKTX\n새마을\n무궁화\n통일호' -- "$cur")
+            ;;
+        HH:MM)
+            local times=() h m
+            for h in {00..23}; do
+                for m in 00 10 20 30 40 50; do times+=("$h:$m"); done
+            done
+            mapfile -t COMPREPLY < <(compgen -W "${times[*]}" -- "$cur")
+            declare -F __ltrim_colon_completions >/dev/null && __ltrim_colon_completions "$cur"
+            ;;
+        YYYY-MM-DD)
+            # Today and the coming Monday, the usual starts of a week to read.
+            local days
+            days=$(date +%F; date -d 'next monday' +%F 2>/dev/null)
+            mapfile -t COMPREPLY < <(compgen -W "$days" -- "$cur")
+            ;;
+        DIR)
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+            ;;
+        FILE* | FEED)
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+            ;;
+        *"|"*)
+            mapfile -t COMPREPLY < <(compgen -W "${kind//|/$'\n'}" -- "$cur")
+            ;;
+    esac
 }
 
 _tavimo_cli() {
@@ -29,54 +77,38 @@ _tavimo_cli() {
         words=("${COMP_WORDS[@]}")
         cword=$COMP_CWORD
     fi
-    local program=${words[0]} usage command
-    usage=$(_tavimo_cli_usage "$program")
+    local program=${words[0]}
+    local IFS=$'\n'
 
     if [ "$cword" -eq 1 ]; then
-        mapfile -t COMPREPLY < <(compgen -W "$(awk '{print $1}' <<<"$usage" | sort -u) --help --version" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "$(_tavimo_cli_commands "$program")"$'\n--help\n--version' -- "$cur")
         return
     fi
-    command=${words[1]}
+    local command=${words[1]} options
+    options=$(_tavimo_cli_options "$program" "$command")
+    [ -n "$options" ] || return
 
-    local IFS=$'\n'
-    case $prev in
-        --from | --to)
-            # The finder matches a part of the name or its initial consonants (ㄷㄷㄱ), so its
-            # answers are offered as they are, not filtered by prefix.
-            mapfile -t COMPREPLY < <("$program" stations "$cur" 2>/dev/null | cut -d' ' -f1)
+    # After --, only the operand.
+    local i ended=false
+    for ((i = 2; i < cword; i++)); do
+        [ "${words[i]}" = -- ] && ended=true
+    done
+    local operand
+    operand=$(awk '$1 == "OPERAND" { print $2 }' <<<"$options")
+    if ! $ended; then
+        local kind
+        kind=$(awk -v o="$prev" '$1 == o { print $2 }' <<<"$options")
+        if [ -n "$kind" ] && [ "$kind" != - ]; then
+            _tavimo_cli_value "$kind" "$cur" "$program"
             return
-            ;;
-        --class)
-            mapfile -t COMPREPLY < <(compgen -W $'0\n1\n2\n3\n4\n전체\nKTX\n새마을\n무궁화\n통일호' -- "$cur")
+        fi
+        [ "$split" = true ] && return
+        if [[ $cur == -* ]] || [ -z "$operand" ]; then
+            mapfile -t COMPREPLY < <(compgen -W "$(awk '$1 != "OPERAND" { print $1 }' <<<"$options")" -- "$cur")
             return
-            ;;
-        --then)
-            mapfile -t COMPREPLY < <(compgen -W $'next\nprev' -- "$cur")
-            return
-            ;;
-        --at)
-            local times=() h m
-            for h in {00..23}; do
-                for m in 00 10 20 30 40 50; do times+=("$h:$m"); done
-            done
-            mapfile -t COMPREPLY < <(compgen -W "${times[*]}" -- "$cur")
-            declare -F __ltrim_colon_completions >/dev/null && __ltrim_colon_completions "$cur"
-            return
-            ;;
-        --data)
-            mapfile -t COMPREPLY < <(compgen -d -- "$cur")
-            return
-            ;;
-    esac
-    [ "$split" = true ] && return
-
-    if [ "$command" = stations ] && [[ $cur != -* ]]; then
-        mapfile -t COMPREPLY < <("$program" stations "$cur" 2>/dev/null | cut -d' ' -f1)
-        return
+        fi
     fi
-    local options
-    options=$(awk -v c="$command" '$1 == c && $2 != "-" { print $2 }' <<<"$usage")
-    mapfile -t COMPREPLY < <(compgen -W "$options"$'\n--help' -- "$cur")
+    [ -n "$operand" ] && _tavimo_cli_value "$operand" "$cur" "$program"
 }
 
 complete -F _tavimo_cli tavimo-cli

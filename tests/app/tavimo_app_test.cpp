@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -81,6 +82,32 @@ TEST_F(Application, AboutBoxIsModalAndReturnResetsTheForm) {
     EXPECT_EQ(view->selectedPosition(Combo::TrainClass), 0);
 }
 
+// The version line stands centred under the icon.
+TEST_F(Application, AboutBoxVersionLineIsCentredUnderTheIcon) {
+    int iconCentre = -1;
+    int textCentre = -1;
+    win::setModalDialogHook([&](QDialog& box) {
+        QLabel* icon = byName<QLabel>(box, QStringLiteral("Tavimo"));
+        QLabel* version = nullptr;
+        for (QLabel* label : box.findChildren<QLabel*>()) {
+            if (label->text().startsWith(QStringLiteral("Tavimo 버전")))
+                version = label;
+        }
+        ASSERT_NE(icon, nullptr);
+        ASSERT_NE(version, nullptr);
+        iconCentre = icon->geometry().center().x();
+        const int width = QFontMetrics(version->font()).horizontalAdvance(version->text());
+        const QRect text =
+            QStyle::alignedRect(Qt::LeftToRight, version->alignment() & Qt::AlignHorizontal_Mask,
+                                QSize(width, 1), version->geometry());
+        textCentre = text.center().x();
+        EXPECT_GE(text.left(), 0);
+        EXPECT_LE(text.right(), box.width());
+    });
+    QTest::mouseClick(barButton("About"), Qt::LeftButton);
+    EXPECT_LE(std::abs(textCentre - iconCentre), 1) << textCentre << " " << iconCentre;
+}
+
 TEST_F(Application, MenuBarFromTheKeyboard) {
     CMainFrame* frame = app->mainWindow();
     QMenu* popup = this->popup();
@@ -119,6 +146,60 @@ TEST_F(Application, MenuBarFromTheKeyboard) {
     QTest::keyClick(popup, Qt::Key_Escape);
     QTest::keyClick(barButton("메뉴"), Qt::Key_Escape);
     EXPECT_EQ(frame->focusWidget(), departureEdit());
+}
+
+// With the pop-up open, Left and Right go along the bar at once, and F10 or Alt highlight the
+// pop-up's first item, so that Return works it without a Down first.
+TEST_F(Application, ArrowsLeaveTheOpenPopupForAbout) {
+    CMainFrame* frame = app->mainWindow();
+    QMenu* popup = this->popup();
+    ASSERT_NE(popup, nullptr);
+    QMenu* cascade = popup->actions().front()->menu();
+    const auto highlighted = [](QMenu* menu) {
+        return menu->activeAction() != nullptr ? menu->activeAction()->text().toStdString()
+                                               : std::string("(none)");
+    };
+    button("조회하기")->setFocus();
+    QTest::keyClick(button("조회하기"), Qt::Key_F10);
+    ASSERT_EQ(QApplication::activePopupWidget(), popup);
+    EXPECT_EQ(highlighted(popup), "설정");
+
+    // Left from the pop-up: About (the bar wraps round), the pop-up closed.
+    QTest::keyClick(popup, Qt::Key_Left);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(frame->focusWidget(), barButton("About"));
+    // Right from About: 메뉴; Return opens its pop-up with the first item highlighted.
+    QTest::keyClick(barButton("About"), Qt::Key_Right);
+    EXPECT_EQ(frame->focusWidget(), barButton("메뉴"));
+    QTest::keyClick(barButton("메뉴"), Qt::Key_Return);
+    ASSERT_EQ(QApplication::activePopupWidget(), popup);
+    EXPECT_EQ(highlighted(popup), "설정");
+    // Right on 설정 opens its cascade, as in any menu; Right in the cascade goes on to About.
+    QTest::keyClick(popup, Qt::Key_Right);
+    ASSERT_EQ(QApplication::activePopupWidget(), cascade);
+    QTest::keyClick(cascade, Qt::Key_Right);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(frame->focusWidget(), barButton("About"));
+    // Left from About comes back to 메뉴; Down opens it.
+    QTest::keyClick(barButton("About"), Qt::Key_Left);
+    QTest::keyClick(barButton("메뉴"), Qt::Key_Down);
+    ASSERT_EQ(QApplication::activePopupWidget(), popup);
+    // Left in the cascade only closes the cascade.
+    QTest::keyClick(popup, Qt::Key_Right);
+    ASSERT_EQ(QApplication::activePopupWidget(), cascade);
+    QTest::keyClick(cascade, Qt::Key_Left);
+    EXPECT_EQ(QApplication::activePopupWidget(), popup);
+    QTest::keyClick(popup, Qt::Key_Escape);
+    QTest::keyClick(barButton("메뉴"), Qt::Key_Escape);
+
+    // Alt on its own highlights the first item too.
+    departureEdit()->setFocus();
+    QTest::keyPress(departureEdit(), Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(departureEdit(), Qt::Key_Alt);
+    ASSERT_EQ(QApplication::activePopupWidget(), popup);
+    EXPECT_EQ(highlighted(popup), "설정");
+    QTest::keyClick(popup, Qt::Key_Escape);
 }
 
 // Runs `work` on the real message box once it is up, then closes it.
@@ -250,6 +331,11 @@ struct HeadlessCase {
     const char* err;  // the whole of standard error
 };
 
+// The case's name, so that a test's name reads as the case, not its bytes.
+void PrintTo(const HeadlessCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Headless : public ::testing::TestWithParam<HeadlessCase> {};
 
 TEST_P(Headless, AnswersOrSaysThereIsNoDisplay) {
@@ -275,9 +361,15 @@ INSTANTIATE_TEST_SUITE_P(
     Executable, Headless,
     ::testing::Values(
         HeadlessCase{
-            "Help", {QStringLiteral("--help")}, 0, "Usage: tavimo [--help | --version]\n", ""},
+            "Help", {QStringLiteral("--help")}, 0, "Usage: tavimo [--help | --version | -V]\n", ""},
         HeadlessCase{"ShortHelp", {QStringLiteral("-h")}, 0, "Usage: tavimo", ""},
         HeadlessCase{"Version", {QStringLiteral("--version")}, 0, "tavimo 0.2.1\n", ""},
+        HeadlessCase{"ShortVersion", {QStringLiteral("-V")}, 0, "tavimo 0.2.1\n", ""},
+        HeadlessCase{"VersionThenHelp",
+                     {QStringLiteral("--version"), QStringLiteral("--help")},
+                     0,
+                     "Usage: tavimo",
+                     ""},
         HeadlessCase{"NoArguments", {}, 1, "", kNoDisplay},
         HeadlessCase{"SelfTest", {QStringLiteral("--self-test")}, 1, "", kNoDisplay}),
     [](const auto& row) { return std::string(row.param.name); });

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "catalogue/line_station_table.h"
+#include "catalogue/name_matching.h"
+#include "common/text.h"
 
 namespace tavimo {
 namespace {
@@ -74,6 +77,11 @@ struct FindCase {
     std::size_t count;
 };
 
+// The case's name, so that a test's name reads as the case, not its bytes.
+void PrintTo(const FindCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FindStations : public ::testing::TestWithParam<FindCase> {};
 
 TEST_P(FindStations, ByPartOrInitials) {
@@ -99,6 +107,10 @@ const FindCase kFindCases[] = {
     {"DoubledInitial", u"ㅆ", {u"쌍용"}, 1},
     {"ConjoiningInitials", u"\u1103\u1103\u1100", {u"동대구"}, 1},
     {"Latin", u"KTX", {}, 0},
+    {"Romanized", u"Dong-daegu", {u"동대구"}, 1},
+    {"PartOfRomanized", u"daegu", {u"대구", u"동대구"}, 2},
+    {"RomanizedBySyllable", u"imseongri", {u"임성리"}, 1},
+    {"OneJamoOff", u"서을", {u"서울"}, 1},
     {"Nothing", u"없는역", {}, 0},
     {"LongerThanAnyName", u"동대구동대구동대구", {}, 0},
     {"Empty", u"", {u"가수원"}, 319},
@@ -113,8 +125,31 @@ TEST(NearStations, WhatAMistypedNameMeant) {
     // 동대구역 holds both 동대구 and 대구; the longer name is what was meant.
     EXPECT_EQ(names(nearStations(u"동대구역")), (std::vector<std::u16string_view>{u"동대구"}));
     EXPECT_TRUE(nearStations(u"").empty());
-    EXPECT_TRUE(nearStations(u"Seoul").empty());
+    // A romanized name, and names one or two jamo off, nearest first.
+    EXPECT_EQ(names(nearStations(u"Seoul")), (std::vector<std::u16string_view>{u"서울"}));
+    EXPECT_EQ(names(nearStations(u"서을")), (std::vector<std::u16string_view>{u"서울"}));
+    const std::vector<std::u16string_view> busan = names(nearStations(u"부싼"));
+    ASSERT_FALSE(busan.empty());
+    EXPECT_EQ(busan.front(), u"부산");
+    EXPECT_TRUE(nearStations(u"Xyzzy").empty());
+    EXPECT_TRUE(nearStations(u"없는역없는역").empty());
     EXPECT_TRUE(nearStations(std::u16string(1 << 16, u'서')).empty());
+}
+
+TEST(StationOfTypedName, ANameOrTheOneStationOfARomanization) {
+    EXPECT_EQ(stationOfTypedName(u"서울"), u"서울");
+    EXPECT_EQ(stationOfTypedName(u"seoul"), u"서울");
+    EXPECT_EQ(stationOfTypedName(u"Dong-Daegu"), u"동대구");
+    EXPECT_EQ(stationOfTypedName(u"CHEONAN"), u"천안");  // not 천안아산
+    EXPECT_EQ(stationOfTypedName(u"imseongri"), u"임성리");
+    EXPECT_EQ(stationOfTypedName(u"seou"), std::nullopt);  // a part names no station
+    EXPECT_EQ(stationOfTypedName(u"서을"), std::nullopt);  // a near name is only a hint
+    EXPECT_EQ(stationOfTypedName(u""), std::nullopt);
+    // Every station is named by its own romanization, and by no other station's.
+    for (const StationSummary& station : catalogueStations()) {
+        const std::string roman = romanized(station.name);
+        EXPECT_EQ(stationOfTypedName(fromUtf8(roman)), station.name) << roman;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "check/check.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -148,13 +149,13 @@ const FileCase kFileCases[] = {
     // The order a train runs comes from the catalogue, not from the order of the file's lines.
     {"TimesDecreasingAlongADownTrain", 13, Direction::Down,
      kHead + "0152\t0835\t0930/\n0090\t0700\t0800/\n0150\t0810\t0940/\n=\n",
-     "3:11: warning: time 0930 of train 0102 at 0152 is earlier than 0940 at the stop before "
+     "3:11: error: time 0930 of train 0102 at 0152 is earlier than 0940 at the stop before "
      "it (0150)\n"},
     {"TimesAlongAnUpTrain", 13, Direction::Up,
      kHead + "0090\t0900\t0800/\n0150\t0810\t0900/\n0152\t0700\t1000/\n=\n",
-     "3:11: warning: time 0800 of train 0102 at 0090 is earlier than 0900 at the stop before "
+     "3:11: error: time 0800 of train 0102 at 0090 is earlier than 0900 at the stop before "
      "it (0150)\n"
-     "4:11: warning: time 0900 of train 0102 at 0150 is earlier than 1000 at the stop before "
+     "4:11: error: time 0900 of train 0102 at 0150 is earlier than 1000 at the stop before "
      "it (0152)\n"},
     {"TrainsWithFewerThanTwoStops", 13, Direction::Down,
      kHead + "0150\t0810\t0900/\n0152\t\t0930/\n0090\t\t/\n=\n",
@@ -453,11 +454,38 @@ TEST_F(CheckFolder, APipeIsNotOpened) {
                              "checked 55 of 56 timetable files: 1 error, 0 warnings\n");
 }
 
+// A folder whose path is near the system's limit, so that its files' paths are longer than a
+// path may be: each file is opened by its name in the folder held open, as a look-up opens it.
+TEST_F(CheckFolder, AFolderWhosePathIsNearTheLimit) {
+    std::string deep = folder.path().string();
+    while (deep.size() < 4085 - 1) {
+        deep += "/" + std::string(std::min<std::size_t>(200, 4085 - deep.size() - 1), 'd');
+        ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0) << deep.size();
+    }
+    ASSERT_EQ(deep.size(), 4085u);
+    const int held = ::open(deep.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    for (const TimetableFileId& file : kTimetableFiles) {
+        const std::string name = *timetableFileName(file.line, file.direction);
+        const std::string bytes = cleanFile(file.line, file.direction);
+        const int fd = ::openat(held, name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ::close(fd);
+    }
+    ::close(held);
+    EXPECT_EQ(check({"--data", deep}), 0) << out.str().substr(0, 300);
+    EXPECT_EQ(out.str(), "checked 56 of 56 timetable files: 0 errors, 0 warnings\n");
+}
+
 // The same when the pipe takes the file's place after the check looked at it: the open does
 // not wait for a writer, and the descriptor shows what was opened.
 TEST_F(CheckFolder, AFileSwappedForAPipeAfterTheLook) {
-    setBetweenLookAndOpen([](const std::filesystem::path& p) {
-        if (p.filename() == "DownData_00.txt") {
+    static std::filesystem::path swapIn;
+    swapIn = folder.path();
+    setBetweenLookAndOpen([](const std::filesystem::path& name) {
+        if (name.filename() == "DownData_00.txt") {
+            const std::filesystem::path p = swapIn / name.filename();
             std::filesystem::remove(p);
             ::mkfifo(p.c_str(), 0600);
         }

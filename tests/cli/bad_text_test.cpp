@@ -62,7 +62,9 @@ const std::string kNearName = "'; did you mean 가평?\n";
 
 const OddText kOddTexts[] = {
     {"TrailingBlank", "가평 ", "tavimo-cli: no station named '가평 " + kNearName},
-    {"ControlCharacters", "가\x01평\x1B", ""},
+    // Two letters more than 가평, so near it.
+    {"ControlCharacters", "가\x01평\x1B",
+     "tavimo-cli: no station named '가\\x01평\\x1B" + kNearName},
     {"ControlAndDelete", "\x01\x7f", ""},
     {"LineBreak", "가평\n", "tavimo-cli: no station named '가평\\x0A" + kNearName},
     {"EncodedSurrogate", "\xED\xA0\x80", ""},

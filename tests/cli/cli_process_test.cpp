@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,11 @@ const Command kCommands[] = {
      0},
     {"Check", {"check", "--data", TAVIMO_SAMPLE_TIMEDATA}, 0},
 };
+
+// The case's name, so that a test's name reads as the case, not its bytes.
+void PrintTo(const Command& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CliOutput : public ::testing::TestWithParam<Command> {};
 

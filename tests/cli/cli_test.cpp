@@ -1,14 +1,17 @@
 #include "cli/cli.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/output.h"
+#include "common/text.h"
 #include "tests/support/cli_run.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/timetable_text.h"
@@ -53,6 +56,25 @@ TEST_F(CliLookup, PrintsTheResultList) {
               "1211      : 0940   : 1010   : 무궁화\n"
               "1213      : 0950   : 1020   : 무궁화\n"
               "\n");
+}
+
+// A romanized name stands for the one station it names, as if typed in Hangul.
+TEST(CliRomanized, NamesTheStationItSpells) {
+    const Outcome hangul = runCli({"lookup", "--from", "서울", "--to", "대전", "--at", "08:00",
+                                   "--data", TAVIMO_SAMPLE_TIMEDATA});
+    ASSERT_EQ(hangul.status, 0);
+    for (const auto& [from, to] : {std::pair{"seoul", "Daejeon"}, std::pair{"SEOUL", "dae-jeon"}}) {
+        const Outcome roman = runCli({"lookup", "--from", from, "--to", to, "--at", "08:00",
+                                      "--data", TAVIMO_SAMPLE_TIMEDATA});
+        EXPECT_EQ(roman.status, 0) << from;
+        EXPECT_EQ(roman.out, hangul.out) << from;
+        EXPECT_EQ(roman.err, "") << from;
+    }
+    EXPECT_EQ(runCli({"lines", "--from", "dongdaegu", "--to", "busan"}).out,
+              runCli({"lines", "--from", "동대구", "--to", "부산"}).out);
+    // cheonan is 천안 only, not 천안아산.
+    EXPECT_EQ(runCli({"lines", "--from", "cheonan", "--to", "seoul"}).out,
+              runCli({"lines", "--from", "천안", "--to", "서울"}).out);
 }
 
 TEST_F(CliLookup, ClassByPositionOrTextAndPaging) {
@@ -173,6 +195,11 @@ struct HintCase {
     std::string hints;  // what follows the form's messages on stderr
 };
 
+// The case's name, so that a test's name reads as the case, not its bytes.
+void PrintTo(const HintCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CliHint : public ::testing::TestWithParam<HintCase> {};
 
 TEST_P(CliHint, FollowsTheFormsMessages) {
@@ -204,7 +231,15 @@ const HintCase kHintCases[] = {
      {"lines", "--from", "대", "--to", "서울"},
      1,
      "tavimo-cli: no station named '대'; did you mean 대곡, 대광리, 대구, …?\n"},
-    {"NothingNear", {"lookup", "--from", "Seoul", "--to", "대전", "--at", "08:00"}, 1, ""},
+    {"LettersOff",
+     {"lookup", "--from", "서을", "--to", "대전", "--at", "08:00"},
+     1,
+     "tavimo-cli: no station named '서을'; did you mean 서울?\n"},
+    {"PartOfARomanization",
+     {"lines", "--from", "dongdae", "--to", "부산"},
+     1,
+     "tavimo-cli: no station named 'dongdae'; did you mean 동대구?\n"},
+    {"NothingNear", {"lookup", "--from", "Qwerty", "--to", "대전", "--at", "08:00"}, 1, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, CliHint, ::testing::ValuesIn(kHintCases),
@@ -317,16 +352,91 @@ TEST(Cli, DataThatIsNotAReadableFolder) {
 }
 
 TEST(Cli, HelpAndVersion) {
-    for (const char* flag : {"--help", "-h"}) {
-        const Outcome r = runCli({flag});
+    const std::string help = runCli({"--help"}).out;
+    EXPECT_EQ(help.rfind("Usage:", 0), 0u);
+    const std::string version = runCli({"--version"}).out;
+    EXPECT_EQ(version, "tavimo-cli 0.2.1\n");
+    // In any order, and -V for --version; help wins.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"-h"}, help},
+        {{"help"}, help},
+        {{"--help", "--version"}, help},
+        {{"--version", "--help"}, help},
+        {{"-V"}, version},
+        {{"-V", "--version"}, version},
+    };
+    for (const auto& [args, wanted] : cases) {
+        SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args.back() : ""));
+        const Outcome r = runCli(args);
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out.rfind("Usage:", 0), 0u);
+        EXPECT_EQ(r.out, wanted);
+        EXPECT_EQ(r.err, "");
     }
-    EXPECT_EQ(runCli({"lookup", "--help"}).status, 0);
-    EXPECT_EQ(runCli({"lookup", "--from", "서울", "--help"}).out.rfind("Usage:", 0), 0u);
-    const Outcome v = runCli({"--version"});
-    EXPECT_EQ(v.status, 0);
-    EXPECT_EQ(v.out.rfind("tavimo-cli ", 0), 0u);
+    EXPECT_EQ(runCli({"--version", "lookup"}).status, 2);
+}
+
+// Each command answers --help with its own synopsis, every option and its exit statuses.
+TEST(Cli, EachCommandHasItsOwnHelp) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> commands = {
+        {"lookup",
+         {"--from NAME", "--to NAME", "--class CLASS", "--at HH:MM", "--data DIR",
+          "--then next|prev", "--json", "--help", "--"}},
+        {"lines", {"--from NAME", "--to NAME", "--help", "--"}},
+        {"check", {"--data DIR", "--help", "--"}},
+        {"stations", {"QUERY", "--json", "--help", "--"}},
+        {"import-gtfs",
+         {"FEED", "--out DIR", "--date YYYY-MM-DD", "--week-of YYYY-MM-DD", "--stations FILE",
+          "--report FILE.json", "--force", "--strict", "--help", "--"}},
+    };
+    for (const auto& [command, options] : commands) {
+        SCOPED_TRACE(command);
+        const Outcome r = runCli({command, "--help"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.rfind("Usage:\n  tavimo-cli " + command + " ", 0), 0u);
+        EXPECT_NE(r.out.find("\nExit status:\n  0  "), std::string::npos);
+        EXPECT_NE(r.out.find("\n  2  a usage error"), std::string::npos);
+        // An option long enough stands on a line of its own, above its text.
+        for (const std::string& option : options) {
+            EXPECT_TRUE(r.out.find("\n  " + option + " ") != std::string::npos ||
+                        r.out.find("\n  " + option + "\n") != std::string::npos)
+                << option;
+        }
+        // The same from anywhere before --, and from `help COMMAND`.
+        EXPECT_EQ(runCli({command, "--from", "서울", "-h"}).out, r.out);
+        EXPECT_EQ(runCli({"help", command}).out, r.out);
+        EXPECT_EQ(runCli({"--help", command}).out, r.out);
+        // Every line fits a terminal of 80 columns.
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LE(fromUtf8(line).size(), 79u) << line;
+    }
+    // The lookup's help says which timetables are read, in which order.
+    EXPECT_NE(runCli({"lookup", "--help"}).out.find("$XDG_DATA_HOME/tavimo/TimeData"),
+              std::string::npos);
+}
+
+// -- ends the options of every command: what follows is an operand.
+TEST(Cli, DoubleDashEndsTheOptionsOfEveryCommand) {
+    EXPECT_EQ(runCli({"stations", "--", "동대구"}).out, runCli({"stations", "동대구"}).out);
+    const Outcome query = runCli({"stations", "--", "--json"});
+    EXPECT_EQ(query.status, 1);  // a query, not the option
+    EXPECT_EQ(query.err, "tavimo-cli: no station matches '--json'\n");
+    EXPECT_EQ(runCli({"stations", "--json", "--", "동대구"}).out.rfind("{\"stations\"", 0), 0u);
+    EXPECT_EQ(runCli({"lookup", "--from", "서울", "--to", "대전", "--at", "08:00", "--data",
+                      TAVIMO_SAMPLE_TIMEDATA, "--"})
+                  .status,
+              0);
+    EXPECT_EQ(runCli({"lines", "--from", "서울", "--to", "대전", "--"}).status, 0);
+    EXPECT_EQ(runCli({"check", "--data", TAVIMO_SAMPLE_TIMEDATA, "--"}).status, 0);
+    // import-gtfs: a FEED after -- may begin with -.
+    const std::string out = (std::filesystem::temp_directory_path() /
+                             ("tavimo-double-dash-" + std::to_string(getpid())))
+                                .string();
+    const Outcome feed = runCli({"import-gtfs", "--out", out, "--", "--feed"});
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(feed.status, 2);
+    EXPECT_EQ(feed.err.find("unknown option"), std::string::npos) << feed.err;
+    EXPECT_NE(feed.err.find("--feed"), std::string::npos) << feed.err;
 }
 
 TEST(CliLines, InTheOrderALookUpWorksThem) {

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <ostream>
@@ -19,6 +23,8 @@
 #include "gtfs/feed_source.h"
 #include "gtfs/set_writer.h"
 #include "tests/support/cli_run.h"
+#include "tests/support/hand_zip.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/zip_writer.h"
 
@@ -109,10 +115,47 @@ TEST_F(ImportCommand, WritesTheSetAndTheReport) {
         EXPECT_EQ(read(e.path()), read(out().string() + "2/" + e.path().filename().string()));
 }
 
-TEST_F(ImportCommand, RefusesAFullFolderAndForceReplacesItWhole) {
+// Without --out the set becomes the user's own, which a look-up then reads before the set
+// beside the program.
+TEST_F(ImportCommand, WithoutOutWritesTheUsersOwnSetThatLookUpsRead) {
+    const std::string home = (folder_.path() / "home").string();
+    const testing::ScopedEnv setHome("HOME", home.c_str());
+    const testing::ScopedEnv noDataHome("XDG_DATA_HOME", nullptr);
+    const std::vector<std::string> lookup = {"lookup", "--from", "서울", "--to",
+                                             "광명",   "--at",   "06:00"};
+    EXPECT_EQ(testing::runCli(lookup).out.find("0101"), std::string::npos);
+
+    const std::filesystem::path user = folder_.path() / "home/.local/share/tavimo/TimeData";
+    const Result r = run({feed_.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Wrote 56 timetable files to " + user.string() + "\n");
+    EXPECT_TRUE(std::filesystem::exists(user / "DownData_16.txt"));
+    const Result found = testing::runCli(lookup);
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_NE(found.out.find("0101      : 0600   : 0610   : KTX"), std::string::npos) << found.out;
+
+    // A second import is refused like any full folder, and --force replaces it.
+    EXPECT_EQ(run({feed_.string()}).status, 2);
+    EXPECT_EQ(run({feed_.string(), "--force"}).status, 0);
+
+    // XDG_DATA_HOME, where set, is where the user's data goes.
+    const std::string dataHome = (folder_.path() / "data").string();
+    const testing::ScopedEnv setDataHome("XDG_DATA_HOME", dataHome.c_str());
+    ASSERT_EQ(run({feed_.string()}).status, 0);
+    EXPECT_TRUE(std::filesystem::exists(folder_.path() / "data/tavimo/TimeData/UpData_00.txt"));
+
+    // Without either, there is nowhere to put it.
+    const testing::ScopedEnv noHome("HOME", nullptr);
+    const testing::ScopedEnv noData("XDG_DATA_HOME", nullptr);
+    const Result nowhere = run({feed_.string()});
+    EXPECT_EQ(nowhere.status, 2);
+    EXPECT_EQ(nowhere.err.rfind("tavimo-cli: import-gtfs needs --out DIR", 0), 0u) << nowhere.err;
+}
+
+TEST_F(ImportCommand, RefusesAFullFolderAndForceReplacesAnOldSetWhole) {
     std::filesystem::create_directories(out());
     write(out() / "UpData_00.txt", "old");
-    write(out() / "notes.txt", "mine");
+    write(out() / "DownData_99.txt", "old");
     const Result refused = run({feed_.string(), "--out", out().string()});
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.err.find("a folder that is not empty; --force replaces it"),
@@ -122,9 +165,182 @@ TEST_F(ImportCommand, RefusesAFullFolderAndForceReplacesItWhole) {
 
     const Result forced = run({feed_.string(), "--out", out().string(), "--force"});
     ASSERT_EQ(forced.status, 0) << forced.err;
-    EXPECT_FALSE(std::filesystem::exists(out() / "notes.txt"));
+    EXPECT_FALSE(std::filesystem::exists(out() / "DownData_99.txt"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out()), {}), 56);
     EXPECT_EQ(entries(), "TimeData\n");
+}
+
+// --force replaces a timetable set, never a folder of anything else: the user's files, a
+// folder inside, a link, and the feed itself (or a folder holding it) are left as they were.
+TEST_F(ImportCommand, ForceReplacesOnlyAFolderOfTimetableFiles) {
+    const std::filesystem::path zip = folder_.path() / "feed.zip";
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& e : std::filesystem::directory_iterator(feed_))
+        files.emplace_back(e.path().filename().string(), read(e.path()));
+    ASSERT_TRUE(testing::writeZip(zip, files));
+    struct Case {
+        const char* in;     // what the folder holds besides UpData_00.txt
+        std::string error;  // after "tavimo-cli: OUT: "
+    };
+    const Case cases[] = {
+        {"notes.txt",
+         "holds notes.txt, not of a timetable set; --force replaces only a folder "
+         "of timetable files"},
+        {"sub/",
+         "holds sub/, not of a timetable set; --force replaces only a folder of "
+         "timetable files"},
+        {"UpData_00.txt.bak",
+         "holds UpData_00.txt.bak, not of a timetable set; --force replaces "
+         "only a folder of timetable files"},
+        {"a\x1b[2Jb",
+         "holds a\\x1B[2Jb, not of a timetable set; --force replaces only a folder "
+         "of timetable files"},
+        {"link",
+         "holds link, not of a timetable set; --force replaces only a folder of "
+         "timetable files"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        const std::filesystem::path dir = folder_.path() / "TimeData";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        write(dir / "UpData_00.txt", "old");
+        const std::string in = c.in;
+        if (in.back() == '/')
+            std::filesystem::create_directories(dir / in / "deep");
+        else if (in == "link")
+            std::filesystem::create_symlink(zip, dir / in);
+        else
+            write(dir / in, "mine");
+        const Result r = run({zip.string(), "--out", dir.string(), "--force"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.substr(r.err.find("tavimo-cli:")),
+                  "tavimo-cli: " + dir.string() + ": " + c.error + "\n");
+        EXPECT_EQ(read(dir / "UpData_00.txt"), "old");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
+    }
+    std::filesystem::remove_all(folder_.path() / "TimeData");
+
+    // The feed, a zip or a folder, and a folder that holds it.
+    for (const std::filesystem::path& feed : {zip, feed_}) {
+        for (const std::filesystem::path& target : {feed, folder_.path()}) {
+            SCOPED_TRACE(feed.string() + " into " + target.string());
+            const Result r = run({feed.string(), "--out", target.string(), "--force"});
+            EXPECT_EQ(r.status, 2);
+            EXPECT_NE(r.err.find(": holds the feed " + feed.string() +
+                                 "; the set must go "
+                                 "elsewhere\n"),
+                      std::string::npos)
+                << r.err;
+        }
+    }
+    EXPECT_EQ(entries(), "feed.zip\n");
+    EXPECT_EQ(read(feed_ / "stops.txt"), kStops);
+    const std::string cwd = std::filesystem::current_path().string();
+    std::filesystem::current_path(folder_.path());
+    const Result dot = run({"feed.zip", "--out", ".", "--force"});
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(dot.status, 2);
+    EXPECT_NE(dot.err.find(".: holds the feed feed.zip"), std::string::npos) << dot.err;
+    EXPECT_EQ(entries(), "feed.zip\n");
+}
+
+// --out a symbolic link: the set goes where it leads, and the link stays.
+TEST_F(ImportCommand, AnOutThatIsALinkKeepsTheLink) {
+    const std::filesystem::path real = folder_.path() / "sets" / "today";
+    std::filesystem::create_directories(real);
+    write(real / "UpData_00.txt", "old");
+    std::filesystem::create_symlink(real, out());
+    const Result r = run({feed_.string(), "--out", out().string(), "--force"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(out()));
+    EXPECT_EQ(std::filesystem::read_symlink(out()), real);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(real), {}), 56);
+    EXPECT_EQ(read(real / "DownData_16.txt").substr(0, 24), "0000\t0002/\r\n0000\t0101/\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path() / "sets"), {}), 1);
+}
+
+// A folder a killed import left beside the set (its pid in the name) goes with the next
+// import there; one of a process that still runs, or one holding anything else, stays.
+TEST_F(ImportCommand, AFolderLeftByAKilledImportIsRemovedByTheNext) {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    const std::string dead = std::to_string(child);
+    const std::string alive = std::to_string(getppid());
+    const auto left = folder_.path() / (".TimeData.import-" + dead + "-a1b2c3");
+    const auto running = folder_.path() / (".TimeData.import-" + alive + "-d4e5f6");
+    const auto mixed = folder_.path() / (".TimeData.import-" + dead + "-g7h8i9");
+    for (const auto& dir : {left, running, mixed}) {
+        std::filesystem::create_directories(dir);
+        write(dir / "UpData_00.txt", "half");
+        write(dir / "DownData_16.txt", "half");
+    }
+    write(mixed / "mine.txt", "mine");
+    const Result r = run({feed_.string(), "--out", out().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(entries(), ".TimeData.import-" + alive + "-d4e5f6\n.TimeData.import-" + dead +
+                             "-g7h8i9\nTimeData\n");
+    EXPECT_TRUE(std::filesystem::exists(running / "UpData_00.txt"));
+    EXPECT_TRUE(std::filesystem::exists(mixed / "mine.txt"));
+}
+
+// A last name of 241 to 255 bytes leaves no room for the folder's own suffix: the folder being
+// written takes a shorter name, and the set lands under the name given.
+TEST_F(ImportCommand, ALongLastNameOfOut) {
+    for (const std::size_t length : {241, 255}) {
+        const auto target = folder_.path() / (std::string(length - 3, 'x') + "세");
+        const Result r = run({feed_.string(), "--out", target.string()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target), {}), 56);
+        std::filesystem::remove_all(target);
+    }
+    EXPECT_EQ(entries(), "");
+}
+
+// A pipe or a device for --stations or --report would keep the import waiting or reading for
+// ever.
+TEST_F(ImportCommand, StationsAndReportMustBeRegularFiles) {
+    const std::filesystem::path pipe = folder_.path() / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--stations", pipe.string()}, "tavimo-cli: " + pipe.string() + ": not a regular file\n"},
+        {{"--stations", "/dev/zero"}, "tavimo-cli: /dev/zero: not a regular file\n"},
+        {{"--stations", folder_.path().string()},
+         "tavimo-cli: " + folder_.path().string() + ": not a regular file\n"},
+        {{"--report", pipe.string()},
+         "tavimo-cli: " + pipe.string() + ": the report cannot be written: not a regular file\n"},
+        {{"--report", "/dev/zero"},
+         "tavimo-cli: /dev/zero: the report cannot be written: not a regular file\n"},
+    };
+    for (const auto& [options, message] : cases) {
+        SCOPED_TRACE(message);
+        std::vector<std::string> args = {feed_.string(), "--out", out().string()};
+        args.insert(args.end(), options.begin(), options.end());
+        const Result r = run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.substr(r.err.find("tavimo-cli:")), message);
+        EXPECT_FALSE(std::filesystem::exists(out()));
+    }
+}
+
+// Names and ids from the feed reach the terminal as the look-up shows a timetable's bytes:
+// control characters and malformed UTF-8 as \xNN.
+TEST_F(ImportCommand, FeedTextIsEscapedOnTheTerminal) {
+    writeFeed("stops.txt",
+              "stop_id,stop_name\nA,서울\nB,광명\nC,\x1b]0;title\x07 \xff\xc3 \xc2\x9b 역\n");
+    const Result r = run({feed_.string(), "--out", out().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("  C \\x1B]0;title\\x07 \\xFF\\xC3 \\x9B 역: 1 trip\n"), std::string::npos)
+        << r.err;
+    writeFeed("trips.txt", "trip_id,route_id,service_id\nk,\x1b[2J\xfe,D\n");
+    const Result bad = run({feed_.string(), "--out", out().string() + "2"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err,
+              "tavimo-cli: trips.txt:2:2: route_id \"\\x1B[2J\\xFE\" is not in "
+              "routes.txt\n");
 }
 
 TEST_F(ImportCommand, ABadFeedSaysWhereAndLeavesTheFolderAsItWas) {
@@ -225,13 +441,16 @@ TEST_F(ImportCommand, ChecksItsOutputsBeforeTheFeed) {
     const Result noReport =
         run({feed_.string(), "--out", out().string() + "2", "--report", report});
     EXPECT_EQ(noReport.status, 2);
-    EXPECT_EQ(noReport.err, "tavimo-cli: " + report + ": the report cannot be written there\n");
+    EXPECT_EQ(noReport.err,
+              "tavimo-cli: " + report +
+                  ": the report cannot be written there: No such file or directory\n");
 
     const std::string stations = (folder_.path() / "stations.csv").string();
     const Result noStations =
         run({feed_.string(), "--out", out().string() + "2", "--stations", stations});
     EXPECT_EQ(noStations.status, 2);
-    EXPECT_EQ(noStations.err, "tavimo-cli: " + stations + ": cannot be read\n");
+    EXPECT_EQ(noStations.err,
+              "tavimo-cli: " + stations + ": cannot be read: No such file or directory\n");
     EXPECT_EQ(entries(), "TimeData\n");
 }
 
@@ -260,6 +479,105 @@ TEST_F(ImportCommand, ReadsAZipToo) {
     EXPECT_NE(notZip.err.find("cannot be read as a zip"), std::string::npos) << notZip.err;
 }
 
+// Hostile feeds end the import with status 2 and a message that says where: never an abort,
+// never memory or time out of proportion to what the import keeps.
+TEST_F(ImportCommand, ALyingZipHeaderIsNoReasonToTakeMemory) {
+    std::vector<testing::HandZipEntry> zipped;
+    for (const auto& e : std::filesystem::directory_iterator(feed_))
+        zipped.push_back({e.path().filename().string(), read(e.path())});
+    std::sort(zipped.begin(), zipped.end(),
+              [](const auto& a, const auto& b) { return a.name < b.name; });
+    const std::filesystem::path zip = folder_.path() / "feed.zip";
+    testing::writeHandZip(zip, zipped);
+    const Result honest = run({zip.string(), "--out", out().string()});
+    ASSERT_EQ(honest.status, 0) << honest.err;
+    std::filesystem::remove_all(out());
+
+    for (auto& e : zipped) {
+        if (e.name == "stop_times.txt")
+            e.declared = std::uint64_t{1} << 40;  // 1 TiB
+    }
+    testing::writeHandZip(zip, zipped);
+    const Result lying = run({zip.string(), "--out", out().string()});
+    EXPECT_EQ(lying.status, 0) << lying.err;
+    EXPECT_EQ(lying.out, honest.out);
+    std::filesystem::remove_all(out());
+
+    for (auto& e : zipped) {
+        e.declared = 0;
+        if (e.name == "stops.txt")
+            e.method = 97;
+    }
+    testing::writeHandZip(zip, zipped);
+    const Result method = run({zip.string(), "--out", out().string()});
+    EXPECT_EQ(method.status, 2);
+    EXPECT_EQ(method.err,
+              "tavimo-cli: stops.txt: compressed by method 97, which cannot be unpacked here\n");
+    EXPECT_EQ(entries(), "feed.zip\n");
+}
+
+#if !defined(TAVIMO_SANITIZED_BUILD)
+// tavimo-cli with the address space bounded to 64 MB more than it is now; its messages go
+// to stderr.
+int runWithin64MoreMegabytes(const std::vector<std::string>& args) {
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    statm >> pages;
+    const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64 << 20);
+    struct rlimit bound {};
+    bound.rlim_cur = limit;
+    bound.rlim_max = limit;
+    setrlimit(RLIMIT_AS, &bound);
+    std::ostringstream o, e;
+    const int status = cli::run(args, o, e);
+    std::fputs(e.str().c_str(), stderr);
+    return status;
+}
+#endif
+
+// Memory running out on the way is a failure like any other: status 2 and a message, never an
+// abort. The import runs with its address space bounded to 64 MB more than it has at the start,
+// on a feed whose four million stop times would take more.
+TEST_F(ImportCommand, MemoryRunningOutEndsTheImportWithAMessage) {
+#if defined(TAVIMO_SANITIZED_BUILD)
+    GTEST_SKIP() << "the sanitizers reserve address space of their own";
+#else
+    std::string times = std::string(kStopTimes.substr(0, kStopTimes.find('\n') + 1));
+    for (int i = 0; i < 4'000'000; ++i)
+        times += "k,1,A,,06:00:00\n";
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& e : std::filesystem::directory_iterator(feed_)) {
+        const std::string name = e.path().filename().string();
+        files.emplace_back(name, name == "stop_times.txt" ? times : read(e.path()));
+    }
+    times = std::string();
+    const std::filesystem::path zip = folder_.path() / "feed.zip";
+    ASSERT_TRUE(testing::writeZip(zip, files));
+    files.clear();
+    const std::vector<std::string> args = {"import-gtfs", zip.string(), "--out", out().string()};
+    EXPECT_EXIT(std::_Exit(runWithin64MoreMegabytes(args)), ::testing::ExitedWithCode(2),
+                "tavimo-cli: out of memory reading the feed\n");
+    EXPECT_EQ(entries(), "feed.zip\n");
+#endif
+}
+
+// A sparse stop_times.txt of 1 TiB: its size is no reason to take memory, and its first field,
+// longer than a field may be, ends the reading at once.
+TEST_F(ImportCommand, AHugeSparseTableIsRefusedAtItsFirstLine) {
+    const std::filesystem::path times = feed_ / "stop_times.txt";
+    std::filesystem::remove(times);
+    { std::ofstream(times) << ""; }
+    std::error_code ec;
+    std::filesystem::resize_file(times, std::uint64_t{1} << 40, ec);
+    if (ec)
+        GTEST_SKIP() << "no sparse file of 1 TiB here: " << ec.message();
+    const Result r = run({feed_.string(), "--out", out().string()});
+    std::filesystem::remove(times);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "tavimo-cli: stop_times.txt:1: a field longer than 65536 bytes\n");
+    EXPECT_EQ(entries(), "");
+}
+
 struct UsageCase {
     const char* name;
     std::vector<std::string> args;
@@ -283,7 +601,6 @@ TEST_P(ImportUsage, IsOneLineAndStatusTwo) {
 
 const UsageCase kUsage[] = {
     {"NoFeed", {"--out", "x"}, "import-gtfs needs a FEED (a .zip or a folder)"},
-    {"NoOut", {"feed"}, "import-gtfs needs --out DIR"},
     {"BadDate",
      {"feed", "--out", "x", "--date", "2026-02-30"},
      "--date needs a date YYYY-MM-DD, not '2026-02-30'"},
@@ -366,6 +683,34 @@ TEST(SetWriter, AnInterruptedWriteLeavesTheOldSetAndNothingElse) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
     EXPECT_TRUE(std::filesystem::exists(target / "UpData_00.txt"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target), {}), 1);
+}
+
+// An interrupt right after the swap waits until the old set is gone: the new set stands
+// whole in its place and nothing else is left beside it.
+TEST(SetWriter, AnInterruptAtTheSwapLeavesTheNewSetAndNothingElse) {
+    SetToReplace set;
+    const TempFolder& folder = set.folder;
+    const std::filesystem::path& target = set.target;
+    const auto& files = set.files;
+    for (const int signal : {SIGINT, SIGTERM}) {
+        EXPECT_EXIT(
+            {
+                gtfs::removeUnfinishedSetOnSignals();
+                gtfs::WriteOptions options;
+                options.replace = true;
+                options.afterSwap = [signal] { std::raise(signal); };
+                std::string error;
+                gtfs::writeTimetableSet(target, files, options, error);
+                std::exit(0);
+            },
+            ::testing::KilledBySignal(signal), "");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target), {}), 3);
+        EXPECT_TRUE(std::filesystem::exists(target / "f2.txt"));
+        std::filesystem::remove_all(target);
+        std::filesystem::create_directories(target);
+        std::ofstream(target / "UpData_00.txt") << "old";
+    }
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# install_test.sh BUILD_DIR: installs the build into a temporary prefix and uses it as a user
-# would: a look-up from another folder through the bin/ link, the man pages against --help,
-# the icons, the metainfo and the completion where bash-completion looks.
+# install_test.sh BUILD_DIR SOURCE_DIR: installs the build into a temporary prefix and uses it
+# as a user would: a look-up from another folder through the bin/ link, the user's own
+# timetables imported and read first, the man pages against --help, the icons, the metainfo
+# and the completion where bash-completion looks.
 set -euo pipefail
 build=$1
+source_dir=$2
 prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+home=$(mktemp -d)
+trap 'rm -rf "$prefix" "$home"' EXIT
+# The user is a new one, with no data of their own yet.
+export HOME=$home
+unset XDG_DATA_HOME
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -30,13 +36,9 @@ grep -q '^=================================$' <<<"$out" || fail "no result list"
 [ "$(grep -c ' : ' <<<"$out")" -eq 8 ] || fail "not seven trains: $out"
 
 # import-gtfs runs the program installed beside tavimo-cli; only that one loads the zip library.
-feed=$(cd "$(dirname "$0")/../../data/sample-gtfs" && pwd)
-(cd / && "$prefix/bin/tavimo-cli" import-gtfs "$feed" --out "$prefix/imported" 2>/dev/null) ||
+(cd / && "$prefix/bin/tavimo-cli" import-gtfs "$source_dir/data/sample-gtfs" --out "$prefix/imported" 2>/dev/null) ||
     fail "import-gtfs through the installed link failed"
 [ -e "$prefix/imported/UpData_00.txt" ] || fail "import-gtfs wrote no set"
-status=0
-(cd / && "$prefix/bin/tavimo-cli" import-gtfs "$feed" 2>/dev/null) || status=$?
-[ "$status" -eq 2 ] || fail "import-gtfs without --out exits with $status, not 2"
 rm -rf "$prefix/imported"
 if command -v readelf >/dev/null; then
     needed=$(readelf -d "$prefix/lib/tavimo/tavimo-cli" | grep NEEDED || true)
@@ -45,17 +47,50 @@ if command -v readelf >/dev/null; then
     fi
 fi
 
-# The man page shows every option --help names.
+
+# The user's own timetables: one command imports a feed where both programs look first.
+user_set=$home/.local/share/tavimo/TimeData
+"$prefix/bin/tavimo-cli" import-gtfs "$source_dir/data/sample-gtfs" >/dev/null 2>&1 ||
+    fail "import-gtfs without --out failed"
+[ -f "$user_set/DownData_00.txt" ] || fail "import-gtfs did not write $user_set"
+cmp -s "$user_set/DownData_00.txt" "$prefix/share/tavimo/TimeData/DownData_00.txt" ||
+    fail "the imported set differs from the bundled one"
+# With a file of the user's set gone, the look-up says so: it read that set, not the bundled one.
+rm "$user_set/DownData_00.txt"
+err=$(cd / && "$prefix/bin/tavimo-cli" lookup --from 수원 --to 대전 --at 08:00 2>&1 >/dev/null) || true
+grep -q 'Read Data File Error' <<<"$err" || fail "the user's set was not read first: $err"
+out=$(cd / && XDG_DATA_HOME=$home/elsewhere "$prefix/bin/tavimo-cli" lookup --from 수원 --to 대전 --at 08:00)
+[ "$(grep -c ' : ' <<<"$out")" -eq 8 ] || fail "without a user set, not the bundled one: $out"
+rm -r "$home/.local"
+
+# The man page shows every command and every option its --help names, and the sections a user
+# looks for.
 if $man_pages; then
     page=$(zcat "$prefix/share/man/man1/tavimo-cli.1.gz" | sed 's/\\-/-/g; s/\\f[BRIP]//g')
-    for option in $("$prefix/bin/tavimo-cli" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
-        grep -q -- "$option" <<<"$page" || fail "tavimo-cli(1) lacks $option"
+    commands=$("$prefix/bin/tavimo-cli" --help | awk '/^Commands:/ { on = 1; next } on && /^$/ { exit } on { print $1 }')
+    [ -n "$commands" ] || fail "tavimo-cli --help names no command"
+    for command in $commands; do
+        grep -q "^\.SS \"$command\"" <<<"$page" || fail "tavimo-cli(1) lacks the command $command"
+        for option in $("$prefix/bin/tavimo-cli" "$command" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+            grep -q -- "$option" <<<"$page" || fail "tavimo-cli(1) lacks $command $option"
+        done
     done
-    grep -q '조회하기' <<<"$page" || fail "tavimo-cli(1) lost its Hangul"
+    for section in SYNOPSIS COMMANDS '"EXIT STATUS"' '"RUNNING DAYS"' FILES ENVIRONMENT EXAMPLES '"SEE ALSO"'; do
+        grep -q "^\.SH $section" <<<"$page" || fail "tavimo-cli(1) lacks $section"
+    done
+    for word in '조회하기' '(무)B' 'ABCD:금토일월' 'XDG_DATA_HOME' '-V'; do
+        grep -qF -- "$word" <<<"$page" || fail "tavimo-cli(1) lacks $word"
+    done
 fi
 
 if [ -e "$prefix/lib/tavimo/tavimo" ]; then
-    $man_pages && { [ -e "$prefix/share/man/man1/tavimo.1.gz" ] || fail "no tavimo(1)"; }
+    if $man_pages; then
+        [ -e "$prefix/share/man/man1/tavimo.1.gz" ] || fail "no tavimo(1)"
+        gui_page=$(zcat "$prefix/share/man/man1/tavimo.1.gz")
+        for section in FILES ENVIRONMENT '"RUNNING DAYS"' '"SEE ALSO"'; do
+            grep -q "^\.SH $section" <<<"$gui_page" || fail "tavimo(1) lacks $section"
+        done
+    fi
     for png in "$prefix"/share/icons/hicolor/*/apps/org.tavimo.Tavimo.png; do
         depth=$(od -An -tu1 -j24 -N1 "$png" | tr -d ' ')
         [ "$depth" = 8 ] || fail "$png has $depth bits per channel"
@@ -65,5 +100,15 @@ if [ -e "$prefix/lib/tavimo/tavimo" ]; then
         grep -q "<binary>$binary</binary>" "$metainfo" || fail "metainfo does not provide $binary"
     done
     grep -qx 'Exec=tavimo' "$prefix/share/applications/org.tavimo.Tavimo.desktop"
+    # The screenshots it lists are the ones in docs/, which the README shows too.
+    shots=$(grep -o 'docs/screenshot-[a-z]*\.png' "$metainfo" | sort -u)
+    [ "$(grep -c . <<<"$shots")" -ge 3 ] || fail "metainfo lists no screenshots"
+    for shot in $shots; do
+        [ -s "$source_dir/$shot" ] || fail "metainfo lists $shot, which is not in the tree"
+        grep -qF "($shot)" "$source_dir/README.md" || fail "README does not show $shot"
+    done
+    if command -v appstreamcli >/dev/null; then
+        appstreamcli validate --no-net "$metainfo" >/dev/null || fail "appstreamcli validate: $metainfo"
+    fi
 fi
 echo "installed and used from $prefix"

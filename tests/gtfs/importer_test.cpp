@@ -375,6 +375,23 @@ const RuleCase kRules[] = {
      "DownData_20 1011: 0001 0017=1000 0129=9999 0056=9999 0233=9999 0057=9999 0059=1030\n"
      "DownData_20 1013: 0001 0017=1100 0129=9999 0056=9999 0233=9999 0057=9999 0059=1130\n",
      ""},
+    // A look-up would list 서울 12:00 to 광명 09:00; an unmatched stop's time counts as well,
+    // and so does a departure before the arrival at one stop.
+    {"TimesGoingBackwardsAreLeftOut", "b1,K,D,117\nb2,K,D,119\nb3,K,D,121\nb4,K,D,123\n",
+     "b1,1,SEOUL,,12:00:00\nb1,2,GWM,09:00:00,\n"
+     "b2,1,SEOUL,,06:00:00\nb2,2,NOWHERE,07:00:00,07:00:00\nb2,3,GWM,06:30:00,\n"
+     "b3,1,SEOUL,,06:00:00\nb3,2,GWM,06:20:00,06:19:00\nb3,3,CAS,06:40:00,\n"
+     "b4,1,SEOUL,,06:00:00\nb4,2,GWM,06:00:00,06:00:00\nb4,3,CAS,06:00:00,\n",
+     "DownData_16 0123: 0002 0001=0600 1000=0600 0005=0600\n",
+     "b1: times go backwards along the trip (09:00:00 at stop GWM after 12:00:00 at stop "
+     "SEOUL)\n"
+     "b2: times go backwards along the trip (06:30:00 at stop GWM after 07:00:00 at stop "
+     "NOWHERE)\n"
+     "b3: times go backwards along the trip (06:19:00 at stop GWM after 06:20:00 at stop "
+     "GWM)\n"},
+    {"StopSequenceGivenTwice", "d1,K,D,125\n",
+     "d1,1,SEOUL,,06:00:00\nd1,2,GWM,06:10:00,\nd1,2,CAS,06:30:00,\n", "",
+     "d1: stop_sequence 2 given twice\n"},
     {"NoLineInStopOrder", "z1,M,D,1213\nz2,M,D,1215\n",
      "z1,1,MS,,06:00:00\nz1,2,GJ,09:00:00,\n"
      "z2,1,SEOUL,,06:00:00\nz2,2,NOWHERE,07:00:00,\n",
@@ -686,7 +703,8 @@ TEST(ImportFeed, ReadsLenientlyAndNotesItOnce) {
 TEST(ImportLimit, WritesTheEarliestNinetyNineAndReportsTheRest) {
     std::string trips, times;
     for (int i = 0; i < 101; ++i) {
-        const std::string id = "t" + std::to_string(i);
+        std::string id = "t";
+        id += std::to_string(i);
         // Listed latest first, so that the order of the file is the import's own.
         const int minute = 5 * 60 + (100 - i) * 10;
         char at[32];

@@ -42,7 +42,9 @@ class HourPaging : public ::testing::Test, protected testing::FormOnFolder {
         // Hourly trains from 05:00 to 22:00, plus one at 07:35.
         std::string codes = "0000", numbers = "0000", dep = "0150", arr = "0152";
         for (int h = 5; h <= 22; ++h) {
-            const std::string hh = (h < 10 ? "0" : "") + std::to_string(h);
+            std::string hh = std::to_string(h);
+            if (h < 10)
+                hh.insert(0, 1, '0');
             codes += " 0000";
             numbers += " 12" + hh;
             dep += " " + hh + "00";

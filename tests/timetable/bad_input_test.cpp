@@ -161,8 +161,10 @@ const BadCase kCases[] = {
     {"MoreThan100Fields",
      [](const TempFolder& folder, FakeForm&) {
          std::string numbers = "0000";
-         for (int c = 1; c <= 100; ++c)
-             numbers += "\t" + std::to_string(1000 + c);
+         for (int c = 1; c <= 100; ++c) {
+             numbers += '\t';
+             numbers += std::to_string(1000 + c);
+         }
          const std::string gap = repeat("\t", 98);
          write(folder, "0000" + repeat("\t0002", 100) + "/\n" + numbers + "/\n0150\t" + gap +
                            "0810\t0805/\n0152\t" + gap + "0835\t0830/\n=\n");

@@ -204,6 +204,16 @@ std::vector<TrickyCase> trickyCases() {
         {"MoreThanAHundredEmptyFields", "0001" + repeated("\t\t0830", 70) + "/\n0002\t0900/\n="},
         {"MoreThanAHundredRows", repeated(fullRow, 104) + "=\r\n"},
         {"HundredRowsThenFieldsWithoutSlash", repeated(fullRow, 100) + "0010\t0830\t0900\t0910"},
+        // Past the grid's last row and column, where the reading only looks for the end.
+        {"PastTheLastColumnWithoutSlash",
+         "0001" + repeated("\t0830", 120) + "\t08\r\n3\t=\t0900/\n="},
+        {"PastTheLastColumnTabBeforeSlash", "0001" + repeated("\t0830", 101) + "\t/\n\t0002/\n="},
+        {"PastTheLastColumnEqualsAfterSlash",
+         "0001" + repeated("\t\t", 101) + "/=\t0002\t0900/\n="},
+        {"PastTheLastRowEqualsAfterSlashes",
+         repeated(fullRow, 101) + "0010\t0830/=//=///=\r\n/\r/=/\r\n=0001/\n="},
+        {"PastTheLastRowLoneCarriageReturnThenEquals", repeated(fullRow, 100) + "x/\r=/="},
+        {"PastTheLastRowSlashesAtTheEnd", repeated(fullRow, 100) + "x/\r\n//\r"},
         {"OnlyEquals", "="},
         {"Empty", ""},
     };
@@ -263,6 +273,22 @@ TEST(ParserEquivalence, RandomInputsReadLikeTheReference) {
         expectSameReading(bytes, random);
         if (HasFailure())
             return;  // one input's report is enough
+    }
+}
+
+// Random bytes past the grid's last row, and past a row's last column, where the reading
+// looks only for the end of the row or of the data.
+TEST(ParserEquivalence, BytesPastTheGridReadLikeTheReference) {
+    std::mt19937 random(9120);
+    std::uniform_int_distribution<std::size_t> length(0, 300);
+    const std::string fullRow = "0010" + repeated("\t0830", 99) + "/\r\n";
+    for (int k = 0; k < 150; ++k) {
+        const std::string bytes =
+            k % 2 == 0
+                ? repeated(fullRow, 99 + k % 3) + randomBytes(random, length(random))
+                : "0001" + repeated("\t0830", 99 + k % 4) + randomBytes(random, length(random));
+        SCOPED_TRACE(k);
+        expectSameReading(bytes, random);
     }
 }
 

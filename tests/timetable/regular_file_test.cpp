@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -75,6 +76,11 @@ const OpenCase kCases[] = {
     {"RemovedInBetween", regular, [](const fs::path& p) { fs::remove(p); }, OpenOutcome::Missing,
      ENOENT},
 };
+
+// The case's name, so that a test's name reads as the case, not its bytes.
+void PrintTo(const OpenCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OpenRegularFile : public ::testing::TestWithParam<OpenCase> {
   protected:

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 
 #include "common/text.h"
 #include "tests/support/messages.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 
 namespace tavimo {
@@ -24,6 +26,47 @@ namespace {
 using testing::TempFolder;
 
 using Messages = testing::RecordedMessages;
+
+using testing::ScopedEnv;
+
+TEST(TimetableFolders, TheUsersOwnSetIsReadFirstWhereItExists) {
+    TempFolder folder;
+    const std::string home = (folder.path() / "home").string();
+    const std::string dataHome = (folder.path() / "data").string();
+    const std::filesystem::path bundled = bundledTimetableFolder();
+    EXPECT_EQ(bundled.filename(), "TimeData");
+    EXPECT_TRUE(bundled.is_absolute());
+
+    const ScopedEnv setHome("HOME", home.c_str());
+    {
+        const ScopedEnv unsetData("XDG_DATA_HOME", nullptr);
+        EXPECT_EQ(userTimetableFolder(), folder.path() / "home/.local/share/tavimo/TimeData");
+        EXPECT_EQ(defaultTimetableFolder(), bundled);  // it does not exist yet
+        std::filesystem::create_directories(userTimetableFolder());
+        EXPECT_EQ(defaultTimetableFolder(), userTimetableFolder());
+    }
+    // XDG_DATA_HOME counts only as an absolute path.
+    for (const char* ignored : {"", "relative/data"}) {
+        const ScopedEnv relative("XDG_DATA_HOME", ignored);
+        EXPECT_EQ(userTimetableFolder(), folder.path() / "home/.local/share/tavimo/TimeData")
+            << ignored;
+    }
+    const ScopedEnv setData("XDG_DATA_HOME", dataHome.c_str());
+    EXPECT_EQ(userTimetableFolder(), folder.path() / "data/tavimo/TimeData");
+    EXPECT_EQ(defaultTimetableFolder(), bundled);
+    // A file in the folder's place is no set.
+    std::filesystem::create_directories(folder.path() / "data/tavimo");
+    TempFolder::writeFile(folder.path() / "data/tavimo/TimeData", "");
+    EXPECT_EQ(defaultTimetableFolder(), bundled);
+    std::filesystem::remove(folder.path() / "data/tavimo/TimeData");
+    std::filesystem::create_directory(folder.path() / "data/tavimo/TimeData");
+    EXPECT_EQ(defaultTimetableFolder(), folder.path() / "data/tavimo/TimeData");
+
+    const ScopedEnv noHome("HOME", nullptr);
+    const ScopedEnv noData("XDG_DATA_HOME", nullptr);
+    EXPECT_TRUE(userTimetableFolder().empty());
+    EXPECT_EQ(defaultTimetableFolder(), bundled);
+}
 
 TEST(TimetableFileNames, EveryLineWithFilesAndNoOther) {
     EXPECT_EQ(timetableFileName(0, Direction::Up), "UpData_00.txt");

@@ -114,8 +114,11 @@ TEST(TimetableParser, EqualsRightAfterSlashIsDiscardedAndEndOfDataKeepsWhatWasRe
 TEST(TimetableParser, RowsAndFieldsBeyondTheGridAreDropped) {
     std::string bytes;
     for (int r = 0; r < 150; ++r) {
-        for (int c = 0; c < 130; ++c)
-            bytes += (c ? "\t" : "") + std::to_string(1000 + r % 10 * 100 + c % 100);
+        for (int c = 0; c < 130; ++c) {
+            if (c > 0)
+                bytes += '\t';
+            bytes += std::to_string(1000 + r % 10 * 100 + c % 100);
+        }
         bytes += "/\n";
     }
     bytes += "=\n";

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTest>
 
 #include "catalogue/station_index.h"
@@ -107,6 +108,30 @@ TEST_F(StationDialog, EveryNameShowsWholeInItsList) {
             EXPECT_LE(metrics.horizontalAdvance(combo->itemText(i)), room)
                 << combo->itemText(i).toStdString();
         }
+    }
+}
+
+// Where a label's text is drawn, from its alignment, in its parent's pixels.
+QRect textRect(const QLabel& label) {
+    const QFontMetrics metrics(label.font());
+    const QRect inside = label.contentsRect().translated(label.pos());
+    return QStyle::alignedRect(Qt::LeftToRight, label.alignment() & Qt::AlignHorizontal_Mask,
+                               QSize(metrics.horizontalAdvance(label.text()), metrics.height()),
+                               inside);
+}
+
+// The labels of the right column stand clear of the lists on their left, and touch no list.
+TEST_F(StationDialog, RightHandLabelsStandClearOfTheLeftLists) {
+    CStationDlg dialog;
+    dialog.show();
+    for (int k = 1; k < 14; k += 2) {
+        QComboBox* left = list(dialog, k - 1);
+        QComboBox* own = list(dialog, k);
+        QLabel* label = byName<QLabel>(dialog, groupName(k));
+        ASSERT_NE(label, nullptr);
+        const QRect text = textRect(*label);
+        EXPECT_GE(text.left() - left->geometry().right(), 4) << label->text().toStdString();
+        EXPECT_LE(text.right(), own->geometry().left()) << label->text().toStdString();
     }
 }
 

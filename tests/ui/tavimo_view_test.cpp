@@ -158,6 +158,54 @@ TEST_F(MainForm, MessageBoxResetsClassAndHourOnReturn) {
                 QApplication::focusWidget() == nullptr);
 }
 
+// The colons of the four labels stand one above the other, as the templates meant them to.
+TEST_F(MainForm, TheLabelsColonsLineUp) {
+    std::vector<int> colons;
+    for (const char* name : {"열차선택", "출발시간", "출 발 역", "도 착 역"}) {
+        QLabel* label = nullptr;
+        for (QLabel* candidate : view->findChildren<QLabel*>()) {
+            if (candidate->text() == QString::fromUtf8(name) + QStringLiteral(" :"))
+                label = candidate;
+        }
+        ASSERT_NE(label, nullptr) << name;
+        const QFontMetrics metrics(label->font());
+        colons.push_back(label->x() + label->contentsRect().left() +
+                         metrics.horizontalAdvance(label->text().chopped(1)));
+    }
+    const auto [low, high] = std::minmax_element(colons.begin(), colons.end());
+    EXPECT_LE(*high - *low, 1) << colons[0] << " " << colons[1] << " " << colons[2] << " "
+                               << colons[3];
+}
+
+// The class field, however it gets the focus, shows its item from the first syllable on.
+TEST_F(MainForm, AFocusedComboFieldShowsTheStartOfItsItem) {
+    for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::MouseFocusReason}) {
+        button("조회하기")->setFocus();
+        QLineEdit* field = classCombo()->lineEdit();
+        field->setFocus(reason);
+        QTest::qWait(10);
+        ASSERT_TRUE(field->hasFocus());
+        EXPECT_EQ(field->text().toStdString(), "전체 (ABCD:금토일월)");
+        EXPECT_EQ(field->cursorPosition(), 0) << reason;
+        // The view has not scrolled: the cursor stands at the field's left edge.
+        const QRect cursor = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        EXPECT_LE(cursor.left(), field->contentsRect().left() + 4) << reason;
+    }
+    // So does an item the form selects, with the focus in the field (as at start), and one
+    // put back when the field loses the focus; typing moves the cursor as usual.
+    QLineEdit* field = classCombo()->lineEdit();
+    classCombo()->setCurrentIndex(3);
+    EXPECT_EQ(field->cursorPosition(), 0);
+    classCombo()->setCurrentIndex(0);
+    EXPECT_EQ(field->cursorPosition(), 0);
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClicks(field, "xy");
+    EXPECT_EQ(field->cursorPosition(), field->text().size());
+    button("조회하기")->setFocus();
+    EXPECT_EQ(field->text().toStdString(), "전체 (ABCD:금토일월)");
+    EXPECT_EQ(field->cursorPosition(), 0);
+}
+
 TEST_F(MainForm, TypedComboTextIsNeverUsed) {
     QLineEdit* field = hourCombo()->lineEdit();
     ASSERT_NE(field, nullptr);
