@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 
-#include "catalogue/line_station_table.h"
 #include "catalogue/name_matching.h"
 
 namespace tavimo {
@@ -37,47 +35,34 @@ bool unitMatches(char16_t nameUnit, char16_t queryUnit) {
            (isInitial(queryUnit) && initialConsonant(nameUnit) == queryUnit);
 }
 
-std::vector<StationSummary> buildStations() {
-    std::map<std::u16string_view, StationSummary> byName;
-    for (const LineStationRow& row : lineStationTable()) {
-        if (isHeaderRow(row))
-            continue;
-        // The first row of a name gives its code, as everywhere the table is searched.
-        auto [it, added] = byName.try_emplace(row.stationName,
-                                              StationSummary{row.stationName, row.stationCode, {}});
-        std::vector<std::int32_t>& lines = it->second.lines;
-        if (std::find(lines.begin(), lines.end(), row.line) == lines.end())
-            lines.push_back(row.line);
-    }
-    std::vector<StationSummary> stations;
-    stations.reserve(byName.size());
-    for (auto& [name, station] : byName) {
-        std::sort(station.lines.begin(), station.lines.end());
-        stations.push_back(std::move(station));
-    }
-    return stations;
+// Every station's name, in the order of catalogueStations(network), for the name matching.
+std::vector<std::u16string_view> namesOf(const Network& network) {
+    std::vector<std::u16string_view> names;
+    names.reserve(network.stations().size());
+    for (const StationSummary& station : network.stations())
+        names.push_back(station.name);
+    return names;
 }
-
-// Every station's name, in the order of catalogueStations(), for the name matching.
-const std::vector<std::u16string_view>& catalogueNames();
 
 // The typed names a mistyped one is taken for: within two jamo, the nearest first.
 constexpr int kMostJamoOff = 2;
 
-std::vector<const StationSummary*> stationsAt(const std::vector<std::size_t>& positions) {
+std::vector<const StationSummary*> stationsAt(const std::vector<std::size_t>& positions,
+                                              const Network& network) {
     std::vector<const StationSummary*> out;
     out.reserve(positions.size());
     for (const std::size_t i : positions)
-        out.push_back(&catalogueStations()[i]);
+        out.push_back(&network.stations()[i]);
     return out;
 }
 
 // By a part of the name, its initial consonants or its romanization.
-std::vector<const StationSummary*> matchingStations(std::u16string_view query) {
+std::vector<const StationSummary*> matchingStations(std::u16string_view query,
+                                                    const Network& network) {
     if (const std::string key = romanKey(query); !key.empty())
-        return stationsAt(namesByRomanization(key, catalogueNames()));
+        return stationsAt(namesByRomanization(key, namesOf(network)), network);
     std::vector<const StationSummary*> found;
-    for (const StationSummary& station : catalogueStations()) {
+    for (const StationSummary& station : network.stations()) {
         if (matchesStationQuery(station.name, query))
             found.push_back(&station);
     }
@@ -91,32 +76,22 @@ std::vector<const StationSummary*> matchingStations(std::u16string_view query) {
 // Names are a few characters; a text far longer than any is near none of them.
 constexpr std::size_t kLongestNear = 32;
 
-std::vector<const StationSummary*> stationsNearInJamo(std::u16string_view text) {
+std::vector<const StationSummary*> stationsNearInJamo(std::u16string_view text,
+                                                      const Network& network) {
     // Letters off count in Hangul only; a Latin text is matched by its romanization.
     if (text.empty() || text.size() > kLongestNear || !romanKey(text).empty())
         return {};
-    return stationsAt(namesNearInJamo(text, catalogueNames(), kMostJamoOff));
-}
-
-const std::vector<std::u16string_view>& catalogueNames() {
-    static const std::vector<std::u16string_view> names = [] {
-        std::vector<std::u16string_view> out;
-        for (const StationSummary& station : catalogueStations())
-            out.push_back(station.name);
-        return out;
-    }();
-    return names;
+    return stationsAt(namesNearInJamo(text, namesOf(network), kMostJamoOff), network);
 }
 
 }  // namespace
 
-const std::vector<StationSummary>& catalogueStations() {
-    static const std::vector<StationSummary> stations = buildStations();
-    return stations;
+const std::vector<StationSummary>& catalogueStations(const Network& network) {
+    return network.stations();
 }
 
-bool isCatalogueStation(std::u16string_view name) {
-    const std::vector<StationSummary>& stations = catalogueStations();
+bool isCatalogueStation(std::u16string_view name, const Network& network) {
+    const std::vector<StationSummary>& stations = catalogueStations(network);
     const auto it = std::lower_bound(stations.begin(), stations.end(), name,
                                      [](const StationSummary& station, std::u16string_view wanted) {
                                          return station.name < wanted;
@@ -143,35 +118,36 @@ bool matchesStationQuery(std::u16string_view name, std::u16string_view query) {
     return false;
 }
 
-std::vector<const StationSummary*> findStations(std::u16string_view query) {
-    std::vector<const StationSummary*> found = matchingStations(query);
+std::vector<const StationSummary*> findStations(std::u16string_view query, const Network& network) {
+    std::vector<const StationSummary*> found = matchingStations(query, network);
     if (found.empty())
-        found = stationsNearInJamo(query);
+        found = stationsNearInJamo(query, network);
     return found;
 }
 
-std::optional<std::u16string_view> stationOfTypedName(std::u16string_view text) {
-    const std::vector<StationSummary>& stations = catalogueStations();
+std::optional<std::u16string_view> stationOfTypedName(std::u16string_view text,
+                                                      const Network& network) {
+    const std::vector<StationSummary>& stations = catalogueStations(network);
     const auto it = std::lower_bound(stations.begin(), stations.end(), text,
                                      [](const StationSummary& station, std::u16string_view wanted) {
                                          return station.name < wanted;
                                      });
     if (it != stations.end() && it->name == text)
         return it->name;
-    const std::vector<std::size_t> named = namesRomanizedAs(romanKey(text), catalogueNames());
+    const std::vector<std::size_t> named = namesRomanizedAs(romanKey(text), namesOf(network));
     if (named.size() != 1)
         return std::nullopt;
     return stations[named.front()].name;
 }
 
-std::vector<const StationSummary*> nearStations(std::u16string_view text) {
+std::vector<const StationSummary*> nearStations(std::u16string_view text, const Network& network) {
     if (text.empty() || text.size() > kLongestNear)
         return {};
-    std::vector<const StationSummary*> near = matchingStations(text);
+    std::vector<const StationSummary*> near = matchingStations(text, network);
     if (!near.empty())
         return near;
     std::size_t longest = 0;
-    for (const StationSummary& station : catalogueStations()) {
+    for (const StationSummary& station : network.stations()) {
         if (station.name.size() < longest || text.find(station.name) == std::u16string_view::npos)
             continue;
         if (station.name.size() > longest) {
@@ -181,7 +157,7 @@ std::vector<const StationSummary*> nearStations(std::u16string_view text) {
         near.push_back(&station);
     }
     if (near.empty())
-        near = stationsNearInJamo(text);
+        near = stationsNearInJamo(text, network);
     return near;
 }
 

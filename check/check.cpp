@@ -14,8 +14,10 @@
 #include <type_traits>
 
 #include "catalogue/line_station_table.h"
+#include "catalogue/network_file.h"
 #include "common/text.h"
 #include "search/run_codes.h"
+#include "search/set_network.h"
 #include "search/train_search.h"
 #include "timetable/regular_file.h"
 #include "timetable/timetable_file.h"
@@ -54,8 +56,8 @@ std::string twoDigitLine(int line) {
     return toUtf8(twoDigits(line));
 }
 
-std::string lineTitle(int line) {
-    const std::u16string_view name = lineName(line);
+std::string lineTitle(int line, const Network& network = builtInNetwork()) {
+    const std::u16string_view name = network.lineName(line);
     std::string title = "line " + twoDigitLine(line);
     if (!name.empty())
         title += " (" + toUtf8(name) + ")";
@@ -111,6 +113,22 @@ struct NamedStop {
     std::u16string_view code;
     std::string names;
 };
+
+// The same two tables for a line of a set's own network, whose stations have one name each.
+void ownStopsOf(const Network& network, int line, std::vector<std::int16_t>& stops,
+                std::vector<NamedStop>& named) {
+    stops.assign(kCodeCount, -1);
+    named.clear();
+    for (const LineStationRow& r : network.rows()) {
+        if (r.line != line)
+            continue;
+        const int code = codeNumber(r.stationCode);
+        if (code < 0 || stops[static_cast<std::size_t>(code)] >= 0)
+            continue;
+        stops[static_cast<std::size_t>(code)] = static_cast<std::int16_t>(r.position);
+        named.push_back({r.stationCode, toUtf8(r.stationName)});
+    }
+}
 
 const std::vector<NamedStop>& namedStopsOf(int line) {
     static const auto kStops = [] {
@@ -178,6 +196,8 @@ std::string_view kindTitle(Kind kind) {
             return "no \"=\"";
         case Kind::Unreadable:
             return "a file that cannot be read";
+        case Kind::NotInNetwork:
+            return "a station code the set's network lacks";
         case Kind::UnknownStation:
             return "a station code not of the line";
         case Kind::TwiceStation:
@@ -211,10 +231,27 @@ struct RouteStop {
 }  // namespace
 
 struct TimetableChecker::State {
-    State(int lineNumber, Direction dir) : line(lineNumber), direction(dir) {}
+    State(int lineNumber, Direction dir, const Network* net) : line(lineNumber), direction(dir) {
+        useNetwork(net);
+    }
+
+    void useNetwork(const Network* net) {
+        network = net != nullptr && !net->builtIn() ? net : nullptr;
+        if (network != nullptr)
+            ownStopsOf(*network, line, ownStops, ownNamed);
+    }
+    const std::vector<std::int16_t>& stops() const {
+        return network != nullptr ? ownStops : stopsOf(line);
+    }
+    const std::vector<NamedStop>& namedStops() const {
+        return network != nullptr ? ownNamed : namedStopsOf(line);
+    }
 
     int line;
     Direction direction;
+    const Network* network = nullptr;  // a set's own; null for the built-in catalogue
+    std::vector<std::int16_t> ownStops;
+    std::vector<NamedStop> ownNamed;
     std::vector<Problem> problems;  // at most kShownPerKind of each kind
     std::array<std::uint64_t, kKindCount> counts{};
     TimetableGrid fields;
@@ -443,8 +480,8 @@ void TimetableChecker::State::end() {
 }
 
 void TimetableChecker::State::checkContent() {
-    const std::vector<std::int16_t>& stops = stopsOf(line);
-    const std::string title = lineTitle(line);
+    const std::vector<std::int16_t>& stops = this->stops();
+    const std::string title = network != nullptr ? lineTitle(line, *network) : lineTitle(line);
     const int rows = std::min(row + 1, kGridRows);
 
     std::array<std::optional<std::uint32_t>, kGridRows> place{};
@@ -457,7 +494,11 @@ void TimetableChecker::State::checkContent() {
         const int number = codeNumber(code);  // a stored column 0 holds digits only
         const Position p = where[index(r, 0)];
         const std::int16_t stop = stops[static_cast<std::size_t>(number)];
-        if (stop < 0) {
+        if (stop < 0 && network != nullptr && network->nameOf(code).empty()) {
+            report(p, Kind::NotInNetwork, [&] {
+                return "station code " + shown(code) + " is no station of the set's network";
+            });
+        } else if (stop < 0) {
             report(p, Kind::UnknownStation,
                    [&] { return "station code " + shown(code) + " is not a stop of " + title; });
         } else {
@@ -477,7 +518,7 @@ void TimetableChecker::State::checkContent() {
     }
 
     // A look-up between such a stop and any other finds no train in this file.
-    for (const NamedStop& stop : namedStopsOf(line)) {
+    for (const NamedStop& stop : namedStops()) {
         const int number = codeNumber(stop.code);
         if (number >= 0 && firstRowOf[static_cast<std::size_t>(number)] < 0) {
             report(Position{}, Kind::MissingStation, [&] {
@@ -510,7 +551,8 @@ void TimetableChecker::State::checkContent() {
         };
         if (present.test(index(0, c)) && fields.text(0, c) != kNoStop) {
             const std::u16string_view runCode = fields.text(0, c);
-            if (!runCodeLabel(runCode)) {
+            if (!runCodeLabel(runCode) &&
+                (network == nullptr || network->runCode(runCode) == nullptr)) {
                 report(where[index(0, c)], Kind::UnknownRunCode,
                        [&] { return "unknown RunCode " + shown(runCode) + " of " + train(); });
             }
@@ -564,12 +606,12 @@ void TimetableChecker::State::checkContent() {
     }
 }
 
-TimetableChecker::TimetableChecker(int line, Direction direction)
-    : state_(std::make_unique<State>(line, direction)) {}
+TimetableChecker::TimetableChecker(int line, Direction direction, const Network* network)
+    : state_(std::make_unique<State>(line, direction, network)) {}
 
 TimetableChecker::~TimetableChecker() = default;
 
-void TimetableChecker::reset(int line, Direction direction) {
+void TimetableChecker::reset(int line, Direction direction, const Network* network) {
     State& s = *state_;
     s.fields.clear();
     s.rowsWritten = 0;
@@ -593,6 +635,7 @@ void TimetableChecker::reset(int line, Direction direction) {
     s.lineReported = false;
     s.rowsReported = false;
     s.finished = false;
+    s.useNetwork(network);
 }
 
 void TimetableChecker::feed(std::string_view bytes) {
@@ -713,10 +756,11 @@ struct Descriptor {
     int value;
 };
 
-// Checks one file, `name` in the folder held open as `folder`, and writes its report under
-// `path`; returns whether it was read.
+// Checks one file, `name` in the folder held open as `folder`, against `network`, and writes its
+// report under `path`; returns whether it was read.
 bool checkFile(int folder, const std::string& name, const std::filesystem::path& path, int line,
-               Direction direction, std::ostream& out, FolderResult& result) {
+               Direction direction, const Network& network, std::ostream& out,
+               FolderResult& result) {
     const std::string shownPath = path.string();
     const OpenedFile opened = openRegularFileAt(folder, name.c_str());
     switch (opened.outcome) {
@@ -725,7 +769,7 @@ bool checkFile(int folder, const std::string& name, const std::filesystem::path&
         case OpenOutcome::Missing:
             printWhole(out, shownPath,
                        std::string("missing: the ") + std::string(directionName(direction)) +
-                           " timetable of " + lineTitle(line),
+                           " timetable of " + lineTitle(line, network),
                        result);
             return false;
         case OpenOutcome::Folder:
@@ -739,7 +783,7 @@ bool checkFile(int folder, const std::string& name, const std::filesystem::path&
             return false;
     }
     const Descriptor file(opened.descriptor);
-    TimetableChecker checker(line, direction);
+    TimetableChecker checker(line, direction, &network);
     alignas(kReadBufferAlignment) std::array<char, 64 * 1024> buffer;
     while (!checker.done()) {
         const ssize_t got = ::read(file.value, buffer.data(), buffer.size());
@@ -769,10 +813,57 @@ bool checkFile(int folder, const std::string& name, const std::filesystem::path&
     return true;
 }
 
+// The network file's faults, each an error; false when the set has no network to check its
+// timetable files against.
+bool checkNetwork(const SetNetwork& set, const std::filesystem::path& folder, std::ostream& out,
+                  FolderResult& result) {
+    if (set.usable())
+        return true;
+    const std::string path = (folder / kNetworkFileName).string();
+    for (const NetworkFault& fault : set.faults) {
+        out << path;
+        if (fault.line != 0)
+            out << ':' << fault.line << ':' << fault.column;
+        out << ": error: " << fault.message << '\n';
+    }
+    if (set.faultCount > set.faults.size()) {
+        out << (folder / kNetworkFileName).string()
+            << ": error: " << set.faultCount - set.faults.size()
+            << " more: faults of the network file\n";
+    }
+    result.errors += set.faultCount;
+    out << (folder / kNetworkFileName).string()
+        << ": error: the timetable files are not checked against a network that cannot be "
+           "read\n";
+    ++result.errors;
+    return false;
+}
+
+// A timetable file of a line the set's own network does not have is read by no look-up.
+void checkStrayFiles(const std::filesystem::path& folder, const Network& network, std::ostream& out,
+                     FolderResult& result) {
+    std::error_code error;
+    std::vector<std::string> stray;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        const auto file = timetableFileOfName(name, LineNaming::Network);
+        if (file && !network.hasLine(file->line))
+            stray.push_back(name);
+    }
+    std::sort(stray.begin(), stray.end());
+    for (const std::string& name : stray) {
+        out << (folder / name).string() << ": warning: the network has no line "
+            << name.substr(name.find('_') + 1, 2) << "; a look-up never reads this file\n";
+        ++result.warnings;
+    }
+}
+
 }  // namespace
 
 FolderResult checkFolder(const std::filesystem::path& folder, std::ostream& out) {
     FolderResult result;
+    int fileCount = kTimetableFileCount;
     if (const int error = readableFolderError(folder); error != 0) {
         printWhole(out, folder.string(),
                    std::string("the timetable folder cannot be read: ") + std::strerror(error),
@@ -781,6 +872,28 @@ FolderResult checkFolder(const std::filesystem::path& folder, std::ostream& out)
         printWhole(out, folder.string(),
                    std::string("the timetable folder cannot be read: ") + std::strerror(errno),
                    result);
+    } else if (const SetNetwork set = loadSetNetwork(folder);
+               !checkNetwork(set, folder, out, result)) {
+        close(held);
+        fileCount = 0;
+    } else if (set.hasOwn()) {
+        // The files are opened by name in the folder held open, as a look-up opens them, so
+        // that a folder whose path is near the system's limit is read whole as well.
+        const Descriptor kept(held);
+        const Network& network = *set.network();
+        fileCount = 2 * static_cast<int>(network.lines().size());
+        for (const int line : network.lines()) {
+            for (const Direction direction : {Direction::Up, Direction::Down}) {
+                if (!out)
+                    break;
+                const std::string name = *timetableFileName(line, direction, LineNaming::Network);
+                result.filesRead += checkFile(kept.value, name, folder / name, line, direction,
+                                              network, out, result)
+                                        ? 1
+                                        : 0;
+            }
+        }
+        checkStrayFiles(folder, network, out, result);
     } else {
         // The files are opened by name in the folder held open, as a look-up opens them, so
         // that a folder whose path is near the system's limit is read whole as well.
@@ -789,13 +902,13 @@ FolderResult checkFolder(const std::filesystem::path& folder, std::ostream& out)
             if (!out)
                 break;  // nobody reads the rest
             const std::string name = *timetableFileName(file.line, file.direction);
-            result.filesRead +=
-                checkFile(kept.value, name, folder / name, file.line, file.direction, out, result)
-                    ? 1
-                    : 0;
+            result.filesRead += checkFile(kept.value, name, folder / name, file.line,
+                                          file.direction, builtInNetwork(), out, result)
+                                    ? 1
+                                    : 0;
         }
     }
-    out << "checked " << result.filesRead << " of " << kTimetableFileCount
+    out << "checked " << result.filesRead << " of " << fileCount
         << " timetable files: " << plural(result.errors, "error") << ", "
         << plural(result.warnings, "warning") << '\n';
     return result;

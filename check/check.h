@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/network.h"
 #include "timetable/timetable_file.h"
 #include "timetable/timetable_grid.h"
 
@@ -33,6 +34,7 @@ enum class Kind {
     OpenLastLine,
     NoEnd,
     Unreadable,
+    NotInNetwork,
     // Warnings: the file reads as it looks, but a look-up would not list what was meant;
     // TimeOrder among them is an error (a look-up would list a train arriving before it
     // leaves).
@@ -63,15 +65,16 @@ struct Problem {
 // Checks one timetable file, its bytes given in pieces of any size.
 class TimetableChecker {
   public:
-    // `line` and `direction` name the file: the catalogue's stops of that line and their
-    // order in that direction are what the station codes and times are held against.
-    TimetableChecker(int line, Direction direction);
+    // `line` and `direction` name the file: the stops of that line in `network` (the
+    // built-in catalogue when none is given) and their order in that direction are what the
+    // station codes and times are held against. A given network outlives the checker.
+    TimetableChecker(int line, Direction direction, const Network* network = nullptr);
     ~TimetableChecker();
     TimetableChecker(const TimetableChecker&) = delete;
     TimetableChecker& operator=(const TimetableChecker&) = delete;
 
     // Starts over on another file, keeping the memory already taken.
-    void reset(int line, Direction direction);
+    void reset(int line, Direction direction, const Network* network = nullptr);
 
     void feed(std::string_view bytes);
     // True once the "=" that ends the data has been read; later bytes change nothing.
@@ -102,10 +105,11 @@ struct FolderResult {
 };
 
 // Checks every timetable file of `folder` (UpData_NN.txt and DownData_NN.txt of every line that
-// has files), writing to `out` file by file, as each is checked, each problem as
-// "FILE:LINE:COLUMN: error|warning: message", for a kind with more than it shows one line
-// "FILE: error|warning: N more: TITLE", and at the end a one-line summary that counts every
-// problem. Memory stays bounded whatever the files hold. Stops early when `out` fails.
+// has files: the lines of the set's own network when the folder has a network file, which is
+// checked first, else the built-in catalogue's), writing to `out` file by file, as each is checked,
+// each problem as "FILE:LINE:COLUMN: error|warning: message", for a kind with more than it shows
+// one line "FILE: error|warning: N more: TITLE", and at the end a one-line summary that counts
+// every problem. Memory stays bounded whatever the files hold. Stops early when `out` fails.
 FolderResult checkFolder(const std::filesystem::path& folder, std::ostream& out);
 
 }  // namespace tavimo::check

@@ -21,6 +21,7 @@
 #include "search/line_resolution.h"
 #include "search/plain_form.h"
 #include "search/search_form.h"
+#include "search/set_network.h"
 #include "search/train_search.h"
 #include "tavimo_version.h"
 #include "timetable/messages.h"
@@ -63,10 +64,13 @@ std::string timeChoices() {
     return out;
 }
 
-// A name as --from or --to give it: a station's name, or the romanization of exactly one.
-std::u16string stationName(const std::string& text) {
+// A name as --from or --to give it: a station's name, or the romanization of exactly one
+// station of the network.
+std::u16string stationName(const std::string& text, const Network* network) {
     const std::u16string typed = fromUtf8(text);
-    const std::optional<std::u16string_view> station = stationOfTypedName(typed);
+    if (network == nullptr)
+        return typed;
+    const std::optional<std::u16string_view> station = stationOfTypedName(typed, *network);
     return station ? std::u16string(*station) : typed;
 }
 
@@ -279,8 +283,9 @@ int runLookup(std::span<const std::string> args, std::ostream& out, std::ostream
         form->timetableFolder = *options.data;
     const auto [hour, minute] = options.at.value_or(std::pair{currentLocalHour(), 0});
     initialUpdate(*form, hour);
-    form->departureEdit = stationName(*options.from);
-    form->arrivalEdit = stationName(*options.to);
+    const Network* network = networkOf(*form).network();
+    form->departureEdit = stationName(*options.from, network);
+    form->arrivalEdit = stationName(*options.to, network);
     form->selectPosition(Combo::TrainClass, options.trainClass);
     form->selectPosition(Combo::Hour, hour);
     form->selectPosition(Combo::Minute, minute);
@@ -300,20 +305,25 @@ int runLookup(std::span<const std::string> args, std::ostream& out, std::ostream
         for (const std::u16string& line : form->list)
             out << plainText(line) << '\n';
     }
-    hintUnknownStation(*options.from, err);
-    hintUnknownStation(*options.to, err);
+    if (network != nullptr) {
+        hintUnknownStation(*options.from, err, *network);
+        hintUnknownStation(*options.to, err, *network);
+    }
     return form->trainFound ? 0 : 1;
 }
 
 int runLines(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
     std::optional<std::string> from;
     std::optional<std::string> to;
+    std::optional<std::string> data;
     OptionReader reader(args);
     while (reader.next()) {
         if (reader.name() == "--from") {
             from = reader.value();
         } else if (reader.name() == "--to") {
             to = reader.value();
+        } else if (reader.name() == "--data") {
+            data = dataFolder(reader.value());
         } else {
             throw UsageError{"unknown option " + reader.name() + " for lines"};
         }
@@ -321,16 +331,24 @@ int runLines(std::span<const std::string> args, std::ostream& out, std::ostream&
     if (!from || !to)
         throw UsageError{"lines needs --from and --to"};
 
-    const LineMasks masks = findLines(stationName(*from), stationName(*to));
+    const SetNetwork set =
+        loadSetNetwork(data ? std::filesystem::path(*data) : defaultTimetableFolder());
+    const Network* network = set.network();
+    if (network == nullptr) {
+        err << toUtf8(kInfoCaption) << ": " << plainText(fromUtf8(set.faultText())) << '\n';
+        return 1;
+    }
+    const LineMasks masks =
+        findLines(stationName(*from, network), stationName(*to, network), *network);
     if (masks.up == 0 && masks.down == 0) {
         err << toUtf8(kInfoCaption) << ": " << toUtf8(message::kNoLine) << '\n';
-        hintUnknownStation(*from, err);
-        hintUnknownStation(*to, err);
+        hintUnknownStation(*from, err, *network);
+        hintUnknownStation(*to, err, *network);
         return 1;
     }
     for (const TimetableFileId& file : ReadingPlan(masks.up, masks.down)) {
         out << directionName(file.direction) << ' ' << toUtf8(twoDigits(file.line)) << ' '
-            << toUtf8(lineName(file.line)) << '\n';
+            << plainText(network->lineName(file.line)) << '\n';
     }
     return 0;
 }
@@ -406,7 +424,10 @@ int run(std::span<const std::string> args, std::ostream& out, std::ostream& err)
             const auto request = readStationsArgs(rest);
             if (const auto* problem = std::get_if<std::string>(&request))
                 throw UsageError{*problem};
-            return printStations(std::get<StationsRequest>(request), out, err);
+            StationsRequest stations = std::get<StationsRequest>(request);
+            if (stations.data)
+                stations.data = dataFolder(*stations.data);
+            return printStations(stations, out, err);
         }
         return runImportGtfs(rest, out, err);
     } catch (const UsageError& error) {

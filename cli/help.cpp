@@ -41,8 +41,9 @@ std::string minuteSteps() {
 
 const OptionHelp kDataOption{
     "--data DIR",
-    "the timetable folder, holding UpData_NN.txt and DownData_NN.txt (default: the user's own "
-    "set where it exists, else the set installed with the program; see FILES)"};
+    "the timetable folder, holding UpData_NN.txt and DownData_NN.txt and, for a set with a "
+    "network of its own, Network.txt (default: the user's own set where it exists, else the "
+    "set installed with the program; see FILES)"};
 const OptionHelp kJsonOption{"--json", "prints one JSON object instead of lines of text"};
 
 std::vector<CommandHelp> buildCommands() {
@@ -80,12 +81,13 @@ std::vector<CommandHelp> buildCommands() {
           {2, "a usage error"},
           {3, "the output could not be written"}}});
     commands.push_back({"lines",
-                        {"--from NAME", "--to NAME"},
+                        {"--from NAME", "--to NAME", "[--data DIR]"},
                         "lists the timetable files a look-up would read",
                         "Prints the timetable files a look-up from NAME to NAME reads, in the "
                         "order it reads them, one a line as DIRECTION LINE NAME (Down 16 KTXKB).",
                         {{"--from NAME", "the departure station, as for lookup"},
-                         {"--to NAME", "the arrival station, as for lookup"}},
+                         {"--to NAME", "the arrival station, as for lookup"},
+                         kDataOption},
                         {{0, "a line serves the pair"},
                          {1, "no line serves it"},
                          {2, "a usage error"},
@@ -94,8 +96,9 @@ std::vector<CommandHelp> buildCommands() {
         {"check",
          {"[--data DIR]"},
          "reports the problems of a timetable folder",
-         "Reads all 56 timetable files of the folder by the reader's own rules and prints each "
-         "problem as FILE:LINE:COLUMN: error|warning: message, then a summary.",
+         "Reads all 56 timetable files of the folder by the reader's own rules (for a set with "
+         "a network of its own, its Network.txt first, then the files of its lines) and prints "
+         "each problem as FILE:LINE:COLUMN: error|warning: message, then a summary.",
          {kDataOption},
          {{0, "no error (warnings allowed)"},
           {1, "an error"},
@@ -103,7 +106,7 @@ std::vector<CommandHelp> buildCommands() {
           {3, "the output could not be written"}}});
     commands.push_back(
         {"stations",
-         {"[--json]", "[QUERY]"},
+         {"[--data DIR]", "[--json]", "[QUERY]"},
          "lists the station names a look-up knows",
          "Lists the station names a look-up knows, each with its code and the lines that stop "
          "there (동대구 0015 00 경부선, 05 대구선, ...). QUERY is a part of the name (대구 "
@@ -111,7 +114,9 @@ std::vector<CommandHelp> buildCommands() {
          "romanization (busan, Dong-daegu; case and hyphens do not matter); names that begin "
          "with it come first. When nothing matches so, the names within two Hangul letters of "
          "QUERY are listed, the nearest first (서을 finds 서울).",
-         {{"QUERY", "what the names are to match; without it, every station"}, kJsonOption},
+         {{"QUERY", "what the names are to match; without it, every station"},
+          kDataOption,
+          kJsonOption},
          {{0, "a station matched"},
           {1, "no station matched"},
           {2, "a usage error"},

@@ -3,30 +3,34 @@
 #include <algorithm>
 #include <vector>
 
-#include "catalogue/line_station_table.h"
 #include "catalogue/station_finder.h"
 #include "cli/output.h"
 #include "common/text.h"
+#include "search/set_network.h"
+#include "timetable/timetable_file.h"
 
 namespace tavimo::cli {
 namespace {
 
-// Station and line names are Hangul and digits; quotes and control characters never occur.
+// A set's own network may name its stations with any printable text.
 std::string jsonString(std::u16string_view text) {
-    return '"' + toUtf8(text) + '"';
+    std::string out;
+    appendJsonString(out, text);
+    return out;
 }
 
-std::string stationLine(const StationSummary& station) {
-    std::string line = toUtf8(station.name) + ' ' + toUtf8(station.code) + ' ';
+std::string stationLine(const StationSummary& station, const Network& network) {
+    std::string line = plainText(station.name) + ' ' + toUtf8(station.code);
     for (std::size_t i = 0; i < station.lines.size(); ++i) {
-        if (i > 0)
-            line += ", ";
-        line += toUtf8(twoDigits(station.lines[i])) + ' ' + toUtf8(lineName(station.lines[i]));
+        line += i > 0 ? ", " : " ";
+        line += toUtf8(twoDigits(station.lines[i])) + ' ' +
+                plainText(network.lineName(station.lines[i]));
     }
     return line;
 }
 
-std::string stationsJson(const std::vector<const StationSummary*>& stations) {
+std::string stationsJson(const std::vector<const StationSummary*>& stations,
+                         const Network& network) {
     std::string out = "{\"stations\": [";
     for (std::size_t s = 0; s < stations.size(); ++s) {
         const StationSummary& station = *stations[s];
@@ -38,7 +42,7 @@ std::string stationsJson(const std::vector<const StationSummary*>& stations) {
             if (i > 0)
                 out += ", ";
             out += "{\"number\": " + std::to_string(station.lines[i]) +
-                   ", \"name\": " + jsonString(lineName(station.lines[i])) + "}";
+                   ", \"name\": " + jsonString(network.lineName(station.lines[i])) + "}";
         }
         out += "]}";
     }
@@ -51,11 +55,19 @@ std::string stationsJson(const std::vector<const StationSummary*>& stations) {
 std::variant<StationsRequest, std::string> readStationsArgs(std::span<const std::string> args) {
     StationsRequest request;
     bool optionsEnded = false;
+    bool takesData = false;
     for (const std::string& arg : args) {
-        if (arg == "--" && !optionsEnded) {
+        if (takesData) {
+            request.data = arg;
+            takesData = false;
+        } else if (arg == "--" && !optionsEnded) {
             optionsEnded = true;
         } else if (arg == "--json" && !optionsEnded) {
             request.json = true;
+        } else if (arg == "--data" && !optionsEnded) {
+            takesData = true;
+        } else if (arg.rfind("--data=", 0) == 0 && !optionsEnded) {
+            request.data = arg.substr(7);
         } else if (arg.rfind("--", 0) == 0 && !optionsEnded) {
             return "unknown option " + arg + " for stations";
         } else if (request.query) {
@@ -64,17 +76,26 @@ std::variant<StationsRequest, std::string> readStationsArgs(std::span<const std:
             request.query = arg;
         }
     }
+    if (takesData)
+        return std::string("--data needs a value");
     return request;
 }
 
 int printStations(const StationsRequest& request, std::ostream& out, std::ostream& err) {
+    const SetNetwork set = loadSetNetwork(request.data ? std::filesystem::path(*request.data)
+                                                       : defaultTimetableFolder());
+    const Network* network = set.network();
+    if (network == nullptr) {
+        err << "tavimo-cli: " << plainText(fromUtf8(set.faultText())) << '\n';
+        return 1;
+    }
     const std::u16string query = fromUtf8(request.query.value_or(""));
-    const std::vector<const StationSummary*> found = findStations(query);
+    const std::vector<const StationSummary*> found = findStations(query, *network);
     if (request.json) {
-        out << stationsJson(found);
+        out << stationsJson(found, *network);
     } else {
         for (const StationSummary* station : found)
-            out << stationLine(*station) << '\n';
+            out << stationLine(*station, *network) << '\n';
     }
     if (found.empty()) {
         err << "tavimo-cli: no station matches '" << plainText(query) << "'\n";
@@ -83,11 +104,11 @@ int printStations(const StationsRequest& request, std::ostream& out, std::ostrea
     return 0;
 }
 
-void hintUnknownStation(std::string_view text, std::ostream& err) {
+void hintUnknownStation(std::string_view text, std::ostream& err, const Network& network) {
     const std::u16string name = fromUtf8(text);
-    if (name.empty() || stationOfTypedName(name))
+    if (name.empty() || stationOfTypedName(name, network))
         return;
-    const std::vector<const StationSummary*> near = nearStations(name);
+    const std::vector<const StationSummary*> near = nearStations(name, network);
     if (near.empty())
         return;
     // A short query can match dozens; the first few in name order say enough.
@@ -98,7 +119,7 @@ void hintUnknownStation(std::string_view text, std::ostream& err) {
     for (std::size_t i = 0; i < named; ++i) {
         if (i > 0)
             err << (i + 1 == named && !more ? " or " : ", ");
-        err << toUtf8(near[i]->name);
+        err << plainText(near[i]->name);
     }
     err << (more ? ", …?\n" : "?\n");
 }

@@ -33,6 +33,39 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+// One UTF-8 sequence that starts with a byte of 0x80 or more: its code point and length.
+// `length` is 0 when the byte leads no sequence or lacks its continuation bytes; `valid` is
+// false for an overlong form, a surrogate or a code point past U+10FFFF.
+struct Utf8Sequence {
+    char32_t cp = 0;
+    std::size_t length = 0;
+    bool valid = false;
+};
+
+Utf8Sequence decodeSequence(std::string_view utf8, std::size_t i) {
+    const auto b0 = static_cast<unsigned char>(utf8[i]);
+    int extra = 0;
+    char32_t cp = 0;
+    char32_t min = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+        extra = 1, cp = b0 & 0x1F, min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        extra = 2, cp = b0 & 0x0F, min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        extra = 3, cp = b0 & 0x07, min = 0x10000;
+    } else {
+        return {};
+    }
+    std::size_t j = i + 1;
+    for (int k = 0; k < extra; ++k, ++j) {
+        if (j >= utf8.size() || (static_cast<unsigned char>(utf8[j]) & 0xC0) != 0x80)
+            return {};
+        cp = (cp << 6) | (static_cast<unsigned char>(utf8[j]) & 0x3F);
+    }
+    const bool valid = cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    return {cp, j - i, valid};
+}
+
 }  // namespace
 
 std::u16string fromUtf8(std::string_view utf8) {
@@ -47,42 +80,19 @@ std::u16string fromUtf8(std::string_view utf8) {
             ++i;
             continue;
         }
-        int extra = 0;
-        char32_t cp = 0;
-        char32_t min = 0;
-        if ((b0 & 0xE0) == 0xC0) {
-            extra = 1, cp = b0 & 0x1F, min = 0x80;
-        } else if ((b0 & 0xF0) == 0xE0) {
-            extra = 2, cp = b0 & 0x0F, min = 0x800;
-        } else if ((b0 & 0xF8) == 0xF0) {
-            extra = 3, cp = b0 & 0x07, min = 0x10000;
+        const Utf8Sequence sequence = decodeSequence(utf8, i);
+        if (sequence.length == 0) {
+            // A lead byte without its continuation, or none at all: one replacement, resume
+            // after it.
+            out.push_back(kReplacement);
+            ++i;
         } else {
-            out.push_back(kReplacement);
-            ++i;
-            continue;
+            if (sequence.valid)
+                appendUtf16(out, sequence.cp);
+            else
+                out.push_back(kReplacement);
+            i += sequence.length;
         }
-        std::size_t j = i + 1;
-        bool ok = true;
-        for (int k = 0; k < extra; ++k, ++j) {
-            if (j >= n || (static_cast<unsigned char>(utf8[j]) & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[j]) & 0x3F);
-        }
-        if (!ok) {
-            // A lead byte without its continuation: one replacement, resume after the lead.
-            out.push_back(kReplacement);
-            ++i;
-            continue;
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out.push_back(kReplacement);
-            i = j;
-            continue;
-        }
-        appendUtf16(out, cp);
-        i = j;
     }
     return out;
 }
@@ -186,34 +196,16 @@ std::string terminalText(std::string_view utf8) {
             ++i;
             continue;
         }
-        int extra = 0;
-        char32_t cp = 0;
-        char32_t min = 0;
-        if ((b0 & 0xE0) == 0xC0) {
-            extra = 1, cp = b0 & 0x1F, min = 0x80;
-        } else if ((b0 & 0xF0) == 0xE0) {
-            extra = 2, cp = b0 & 0x0F, min = 0x800;
-        } else if ((b0 & 0xF8) == 0xF0) {
-            extra = 3, cp = b0 & 0x07, min = 0x10000;
-        }
-        std::size_t j = i + 1;
-        bool ok = extra > 0;
-        for (int k = 0; ok && k < extra; ++k, ++j) {
-            if (j >= n || (static_cast<unsigned char>(utf8[j]) & 0xC0) != 0x80)
-                ok = false;
-            else
-                cp = (cp << 6) | (static_cast<unsigned char>(utf8[j]) & 0x3F);
-        }
-        ok = ok && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-        if (!ok) {
+        const Utf8Sequence sequence = decodeSequence(utf8, i);
+        if (sequence.length == 0 || !sequence.valid) {
             escape(b0);  // a byte of a malformed sequence, on its own
             ++i;
-        } else if (cp < 0xa0) {
-            escape(static_cast<unsigned>(cp));  // C1
-            i = j;
+        } else if (sequence.cp < 0xa0) {
+            escape(static_cast<unsigned>(sequence.cp));  // C1
+            i += sequence.length;
         } else {
-            out.append(utf8.substr(i, j - i));
-            i = j;
+            out.append(utf8.substr(i, sequence.length));
+            i += sequence.length;
         }
     }
     return out;

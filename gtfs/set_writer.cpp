@@ -138,7 +138,10 @@ std::string pendingPrefix(const std::string& name) {
     while (keep > 0 && keep < name.size() &&
            (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
         --keep;
-    return "." + name.substr(0, keep) + std::string(kImportMark);
+    std::string prefix(1, '.');
+    prefix.append(name, 0, keep);
+    prefix += kImportMark;
+    return prefix;
 }
 
 // Folders ".NAME.import-PID-XXXXXX" of processes that no longer run: their timetable files

@@ -5,12 +5,15 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "timetable/timetable_file.h"
 #include "timetable/timetable_grid.h"
 
 namespace tavimo {
+
+struct SetNetwork;
 
 // One listed train, or none. The cells are kept as the timetable stores them; resultRowText forms
 // the line the list shows.
@@ -35,8 +38,8 @@ struct SearchState {
     ResultSlots resultSlots;
     std::int32_t hour = 0;
     std::int32_t minute = 0;
-    std::uint32_t upLineMask = 0;
-    std::uint32_t downLineMask = 0;
+    LineMask upLineMask = 0;
+    LineMask downLineMask = 0;
     TimetableFile timetableFile;
     bool trainFound = false;
     std::u16string departureName = u"수원";
@@ -48,6 +51,8 @@ struct SearchState {
     // Where the timetable files are read from: TimeData beside the executable, unless a front
     // end is told otherwise.
     std::filesystem::path timetableFolder = defaultTimetableFolder();
+    // The network of the set in timetableFolder (search/set_network.h), read when first needed.
+    std::shared_ptr<const SetNetwork> setNetwork;
 };
 
 }  // namespace tavimo

@@ -11,6 +11,7 @@
 #include "search/line_resolution.h"
 #include "search/run_codes.h"
 #include "search/search_form.h"
+#include "search/set_network.h"
 #include "timetable/messages.h"
 #include "timetable/timetable_files.h"
 
@@ -75,7 +76,7 @@ std::uint64_t codeWord(std::u16string_view code) {
 
 // What every file of one look-up is scanned with, worked out once from the form's state.
 struct LookUpScan {
-    explicit LookUpScan(const SearchState& state)
+    explicit LookUpScan(const SearchState& state, const Network* network = nullptr)
         : rows{state.departureCode, state.arrivalCode},
           hasCodes(rows.departure.size() == 4 && rows.arrival.size() == 4),
           from(orderKey(startTimeText(state.hour, state.minute))),
@@ -86,6 +87,15 @@ struct LookUpScan {
         }
         for (std::size_t k = 0; k < kRunCodes.size(); ++k)
             takes[k] = allClasses || kRunCodes[k].info.trainClass == state.trainClass;
+        if (network != nullptr && !network->runCodes().empty()) {
+            ownCodes = network;
+            trainClass = state.trainClass;
+        }
+    }
+
+    // The RunCode of the set's own network that a row-0 cell holds, if any.
+    const NetworkRunCode* ownCode(const Cell& cell) const {
+        return ownCodes == nullptr ? nullptr : ownCodes->runCode(cell.text());
     }
 
     // The reader fills the rows of the two stations and no other station row, and says which
@@ -98,6 +108,8 @@ struct LookUpScan {
     std::uint64_t from;  // the start time's order key
     bool allClasses;
     std::array<bool, kRunCodes.size()> takes{};  // by RunCode row: the chosen class takes it
+    const Network* ownCodes = nullptr;  // the set's network, when it has RunCodes of its own
+    std::u16string trainClass;
     // Set once this look-up has cleared the result list and given it its header.
     bool listRenewed = false;
 };
@@ -183,6 +195,10 @@ ScanOutcome scanFile(SearchForm form, LookUpScan& scan, int line, Direction dire
             if (!scan.takes[static_cast<std::size_t>(row)])
                 continue;
             label = kRunCodes[static_cast<std::size_t>(row)].info.label;
+        } else if (const NetworkRunCode* own = scan.ownCode(grid.at(0, c))) {
+            if (!scan.allClasses && own->trainClass != scan.trainClass)
+                continue;
+            label = own->label;
         } else if (!scan.allClasses) {
             continue;
         }
@@ -248,7 +264,7 @@ void insertResult(SearchState& state, std::u16string_view trainNumber, std::u16s
 }
 
 ScanOutcome scanTimetable(SearchForm form, int line, Direction direction) {
-    LookUpScan scan(form.state);
+    LookUpScan scan(form.state, networkOf(form.state).network());
     return scanFile(form, scan, line, direction);
 }
 
@@ -273,8 +289,10 @@ void runSearch(SearchForm form) {
     // The codes serve the scans only: the form keeps the names the user chose.
     state.departureCode = state.departureName;
     state.arrivalCode = state.arrivalName;
-    namesToCodes(state.departureCode, state.arrivalCode);
-    LookUpScan scan(state);
+    const Network* network = networkOf(state).network();
+    if (network != nullptr)
+        namesToCodes(state.departureCode, state.arrivalCode, *network);
+    LookUpScan scan(state, network);
     const HeldFolder folder(state.timetableFile, state.timetableFolder);
     workInOrder(ReadingPlan(state.upLineMask, state.downLineMask),
                 [&form, &scan](const TimetableFileId& file) {

@@ -30,10 +30,14 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+bool hasName(int line, LineNaming naming) {
+    return naming == LineNaming::Network ? isNetworkLine(line) : hasTimetableFile(line);
+}
+
 }  // namespace
 
-std::optional<std::string> timetableFileName(int line, Direction direction) {
-    if (!hasTimetableFile(line))
+std::optional<std::string> timetableFileName(int line, Direction direction, LineNaming naming) {
+    if (!hasName(line, naming))
         return std::nullopt;
     std::string name(fileNameHead(direction));
     name.push_back(static_cast<char>('0' + line / 10));
@@ -42,7 +46,7 @@ std::optional<std::string> timetableFileName(int line, Direction direction) {
     return name;
 }
 
-std::optional<TimetableFileId> timetableFileOfName(std::string_view name) {
+std::optional<TimetableFileId> timetableFileOfName(std::string_view name, LineNaming naming) {
     for (const Direction direction : {Direction::Up, Direction::Down}) {
         const std::string_view head = fileNameHead(direction);
         if (name.size() != head.size() + 2 + kFileNameTail.size() || !name.starts_with(head) ||
@@ -51,7 +55,7 @@ std::optional<TimetableFileId> timetableFileOfName(std::string_view name) {
         const char tens = name[head.size()];
         const char ones = name[head.size() + 1];
         const int line = (tens - '0') * 10 + (ones - '0');
-        if (!isDigit(tens) || !isDigit(ones) || !hasTimetableFile(line))
+        if (!isDigit(tens) || !isDigit(ones) || !hasName(line, naming))
             return std::nullopt;
         return TimetableFileId{line, direction};
     }
@@ -88,9 +92,9 @@ std::filesystem::path defaultTimetableFolder() {
 }
 
 bool openTimetableFile(TimetableFile& file, const std::filesystem::path& folder, int line,
-                       Direction direction, MessageBoxOwner& messages) {
+                       Direction direction, MessageBoxOwner& messages, LineNaming naming) {
     file.reset();
-    const std::optional<std::string> name = timetableFileName(line, direction);
+    const std::optional<std::string> name = timetableFileName(line, direction, naming);
     if (!name) {
         messages.showMessage(direction == Direction::Up ? message::kNoUpFile : message::kNoDownFile,
                              kInfoCaption);

@@ -26,10 +26,16 @@ std::string_view directionName(Direction direction);  // "Up", "Down"
 // every caller above the reading.
 inline constexpr std::size_t kReadBufferAlignment = 4096;
 
+// Which line numbers have file names: the built-in catalogue's (0..17, 20..29), or those of a
+// set with a network of its own (00 to 99).
+enum class LineNaming { Catalogue, Network };
+
 // "UpData_05.txt", "DownData_16.txt"; nothing for a line without files.
-std::optional<std::string> timetableFileName(int line, Direction direction);
+std::optional<std::string> timetableFileName(int line, Direction direction,
+                                             LineNaming naming = LineNaming::Catalogue);
 // The file a name stands for: the inverse of timetableFileName, nothing for any other name.
-std::optional<TimetableFileId> timetableFileOfName(std::string_view name);
+std::optional<TimetableFileId> timetableFileOfName(std::string_view name,
+                                                   LineNaming naming = LineNaming::Catalogue);
 
 // The folder TimeData beside the running executable: the set installed with the program.
 std::filesystem::path bundledTimetableFolder();
@@ -125,7 +131,8 @@ class HeldFolder {
 // device in its place is left closed, as a file that could not be opened, since reading one
 // could fail or wait for ever.
 bool openTimetableFile(TimetableFile& file, const std::filesystem::path& folder, int line,
-                       Direction direction, MessageBoxOwner& messages);
+                       Direction direction, MessageBoxOwner& messages,
+                       LineNaming naming = LineNaming::Catalogue);
 
 // Fills `grid` from `file` and closes it. Returns false, after its message, when no file is
 // open or the open one turns out not to be a regular file; the grid is then all "9999". Given

@@ -67,7 +67,8 @@ bool TimetableListing::read(int folder) {
     ++reads_;
     kinds_.fill(kNotListed);
     const bool listed = listFolder(folder, [this](std::string_view name, int kind) {
-        if (const std::optional<TimetableFileId> file = timetableFileOfName(name))
+        if (const std::optional<TimetableFileId> file =
+                timetableFileOfName(name, LineNaming::Network))
             kinds_[fileSlot(file->line, file->direction)] = static_cast<signed char>(kind);
     });
     if (!listed)
@@ -76,7 +77,7 @@ bool TimetableListing::read(int folder) {
 }
 
 int TimetableListing::kind(int line, Direction direction) const {
-    return hasTimetableFile(line) ? kinds_[fileSlot(line, direction)] : kNotListed;
+    return isNetworkLine(line) ? kinds_[fileSlot(line, direction)] : kNotListed;
 }
 
 }  // namespace tavimo

@@ -8,12 +8,15 @@
 
 namespace tavimo {
 
-CStationDlg::CStationDlg(QWidget* parent)
-    : win::Dialog(*res::dialogTemplate(res::kStationDlg), parent) {
+CStationDlg::CStationDlg(QWidget* parent) : CStationDlg(builtInNetwork(), parent) {}
+
+CStationDlg::CStationDlg(const Network& network, QWidget* parent)
+    : win::Dialog(*res::dialogTemplate(res::kStationDlg), parent), model_(network) {
     for (int k = 0; k < StationPickerModel::kListCount; ++k) {
         auto* list = qobject_cast<QComboBox*>(control(StationPickerModel::listId(k)));
-        list->setEnabled(StationPickerModel::listEnabled(k));
-        if (StationPickerModel::listEnabled(k)) {
+        const bool enabled = StationPickerModel::listEnabled(k, network);
+        list->setEnabled(enabled);
+        if (enabled) {
             connect(list, &QComboBox::activated, this,
                     [this, k](int index) { model_.select(k, index); });
         }
@@ -23,7 +26,8 @@ CStationDlg::CStationDlg(QWidget* parent)
 void CStationDlg::onActivationChange() {
     for (int k = 0; k < StationPickerModel::kListCount; ++k) {
         auto* list = qobject_cast<QComboBox*>(control(StationPickerModel::listId(k)));
-        for (const StationEntry& entry : StationPickerModel::missingEntries(k, list->count())) {
+        for (const StationEntry& entry :
+             StationPickerModel::missingEntries(k, list->count(), model_.network())) {
             list->addItem(win::toQString(entry.stationName));
         }
         win::selectQuietly(*list, 0);

@@ -10,6 +10,8 @@ namespace tavimo {
 class CStationDlg : public win::Dialog {
   public:
     explicit CStationDlg(QWidget* parent = nullptr);
+    // A picker of the stations of `network`, which outlives the dialog.
+    explicit CStationDlg(const Network& network, QWidget* parent = nullptr);
 
     void setPickDeparture(bool departure) { model_.setPickDeparture(departure); }
     StationChoice chosenStation() const { return model_.chosenStation(); }

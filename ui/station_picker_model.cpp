@@ -15,18 +15,19 @@ int StationPickerModel::listId(int k) {
     return res::stationList(k);
 }
 
-bool StationPickerModel::listEnabled(int k) {
-    return validList(k) && !stationGroupIsEmpty(static_cast<std::size_t>(k));
+bool StationPickerModel::listEnabled(int k, const Network& network) {
+    return validList(k) && !network.pickerGroupIsEmpty(static_cast<std::size_t>(k));
 }
 
-std::span<const StationEntry> StationPickerModel::entries(int k) {
+std::span<const StationEntry> StationPickerModel::entries(int k, const Network& network) {
     if (!validList(k))
         return {};
-    return stationGroup(static_cast<std::size_t>(k));
+    return network.pickerGroup(static_cast<std::size_t>(k));
 }
 
-std::span<const StationEntry> StationPickerModel::missingEntries(int k, int held) {
-    const std::span<const StationEntry> all = entries(k);
+std::span<const StationEntry> StationPickerModel::missingEntries(int k, int held,
+                                                                 const Network& network) {
+    const std::span<const StationEntry> all = entries(k, network);
     if (held < 0 || static_cast<std::size_t>(held) >= all.size())
         return {};
     return all.subspan(static_cast<std::size_t>(held));
@@ -37,9 +38,9 @@ std::u16string_view StationPickerModel::heading() const {
 }
 
 bool StationPickerModel::select(int k, int index) {
-    if (!listEnabled(k))
+    if (!listEnabled(k, *network_))
         return false;
-    const std::span<const StationEntry> group = entries(k);
+    const std::span<const StationEntry> group = entries(k, *network_);
     if (index < 0 || static_cast<std::size_t>(index) >= group.size())
         return false;
     const StationEntry& entry = group[static_cast<std::size_t>(index)];

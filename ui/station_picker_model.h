@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "catalogue/network.h"
 #include "catalogue/station_index.h"
 
 namespace tavimo {
@@ -16,19 +17,26 @@ struct StationChoice {
     friend bool operator==(const StationChoice&, const StationChoice&) = default;
 };
 
+// The lists hold the picker groups of a network: the built-in catalogue's station index, or
+// the stations of a set's own network by initial consonant.
 class StationPickerModel {
   public:
     static constexpr int kListCount = static_cast<int>(kStationGroupCount);
 
+    explicit StationPickerModel(const Network& network = builtInNetwork()) : network_(&network) {}
+
     // List k (0 to 13) shows group k of the station index.
     static int listId(int k);
-    // The lists of the groups without stations (라 and 카) hold only the placeholder and
-    // take no selection; the dialog shows them disabled.
-    static bool listEnabled(int k);
-    static std::span<const StationEntry> entries(int k);
+    // The lists of the groups without stations (라 and 카 in the built-in catalogue) hold only
+    // the placeholder and take no selection; the dialog shows them disabled.
+    static bool listEnabled(int k, const Network& network = builtInNetwork());
+    static std::span<const StationEntry> entries(int k, const Network& network = builtInNetwork());
     // The entries a list of group k that already holds `held` items still lacks, so that a
     // list filled on every activation change never repeats an entry.
-    static std::span<const StationEntry> missingEntries(int k, int held);
+    static std::span<const StationEntry> missingEntries(int k, int held,
+                                                        const Network& network = builtInNetwork());
+
+    const Network& network() const { return *network_; }
 
     void setPickDeparture(bool departure) { pickDeparture_ = departure; }
     bool pickDeparture() const { return pickDeparture_; }
@@ -46,6 +54,7 @@ class StationPickerModel {
     const StationChoice& arrivalChoice() const { return arrival_; }
 
   private:
+    const Network* network_;
     bool pickDeparture_ = false;
     StationChoice departure_;
     StationChoice arrival_;

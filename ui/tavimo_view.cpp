@@ -5,8 +5,10 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "common/text.h"
 #include "res/resources.h"
 #include "search/hour_paging.h"
+#include "search/set_network.h"
 #include "search/train_search.h"
 #include "ui/station_dlg.h"
 #include "win/platform.h"
@@ -103,7 +105,16 @@ void CTavimoView::onFormFocus() {
 }
 
 void CTavimoView::pickStation(bool departure) {
-    CStationDlg picker;
+    // The stations of the timetable set's network; a set whose network file is faulty has
+    // none to offer, and says why.
+    networkOf(state_);
+    const std::shared_ptr<const SetNetwork> set = state_.setNetwork;  // for the dialog's life
+    if (!set->usable()) {
+        showMessage(fromUtf8(set->faultText()), kInfoCaption);
+        showStations();
+        return;
+    }
+    CStationDlg picker(*set->network());
     picker.setPickDeparture(departure);
     if (picker.doModal() == win::kIdOk)
         (departure ? state_.departureName : state_.arrivalName) =

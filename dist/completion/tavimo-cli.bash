@@ -26,15 +26,17 @@ _tavimo_cli_options() {
         }'
 }
 
-# Completes the value of kind $1 (a value name of --help) for the text $2 into COMPREPLY.
+# Completes the value of kind $1 (a value name of --help) for the text $2 into COMPREPLY; the
+# stations are those of the program $3 with the options that follow it (--data DIR).
 _tavimo_cli_value() {
     local kind=$1 cur=$2 program=$3
+    shift 3
     local IFS=$'\n'
     case $kind in
         NAME | QUERY)
             # The finder matches a part of the name, its initial consonants (ㄷㄷㄱ) or its
             # romanization, so its answers are offered as they are, not filtered by prefix.
-            mapfile -t COMPREPLY < <("$program" stations -- "$cur" 2>/dev/null | cut -d' ' -f1)
+            mapfile -t COMPREPLY < <("$program" stations "$@" -- "$cur" 2>/dev/null | cut -d' ' -f1)
             ;;
         CLASS)
             mapfile -t COMPREPLY < <(compgen -W $'0\n1\n2\n3\n4\n전체\nKTX\n새마을\n무궁화\n통일호' -- "$cur")
@@ -88,10 +90,19 @@ _tavimo_cli() {
     options=$(_tavimo_cli_options "$program" "$command")
     [ -n "$options" ] || return
 
-    # After --, only the operand.
-    local i ended=false
+    # After --, only the operand. The stations are those of the folder --data names, if any.
+    local i ended=false data=()
     for ((i = 2; i < cword; i++)); do
-        [ "${words[i]}" = -- ] && ended=true
+        case ${words[i]} in
+            --) ended=true ;;
+            --data)
+                # bash splits --data=DIR into three words.
+                local at=$((i + 1))
+                [ "${words[at]:-}" = = ] && at=$((at + 1))
+                $ended || [ "$at" -ge "$cword" ] || data=(--data "${words[at]}")
+                ;;
+            --data=*) $ended || data=(--data "${words[i]#--data=}") ;;
+        esac
     done
     local operand
     operand=$(awk '$1 == "OPERAND" { print $2 }' <<<"$options")
@@ -99,7 +110,7 @@ _tavimo_cli() {
         local kind
         kind=$(awk -v o="$prev" '$1 == o { print $2 }' <<<"$options")
         if [ -n "$kind" ] && [ "$kind" != - ]; then
-            _tavimo_cli_value "$kind" "$cur" "$program"
+            _tavimo_cli_value "$kind" "$cur" "$program" "${data[@]}"
             return
         fi
         [ "$split" = true ] && return
@@ -108,7 +119,7 @@ _tavimo_cli() {
             return
         fi
     fi
-    [ -n "$operand" ] && _tavimo_cli_value "$operand" "$cur" "$program"
+    [ -n "$operand" ] && _tavimo_cli_value "$operand" "$cur" "$program" "${data[@]}"
 }
 
 complete -F _tavimo_cli tavimo-cli

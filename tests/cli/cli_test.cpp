@@ -305,7 +305,10 @@ TEST(Cli, UsageErrors) {
         {"lookup", "--from", "서울", "--to", "대전", "--data", ""},
         {"lookup", "--from", "서울", "--to", "대전", "--data="},
         {"check", "--data", ""},
-        {"lines", "--from", "서울", "--to", "대전", "--data", "."},
+        {"lines", "--from", "서울", "--to", "대전", "--data", ""},
+        {"lines", "--from", "서울", "--to", "대전", "--color"},
+        {"stations", "--data"},
+        {"stations", "대구", "--data", ""},
         {"--version", "junk"},
         {"lookup", "--", "--help"},
     };

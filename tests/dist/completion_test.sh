@@ -68,9 +68,9 @@ expect "--help --version check import-gtfs lines lookup stations" "tavimo-cli "
 expect "lines lookup" "tavimo-cli l"
 expect "import-gtfs" "tavimo-cli i"
 expect "-- --at --class --data --from --help --json --then --to" "tavimo-cli lookup --"
-expect "-- --from --help --to" "tavimo-cli lines -"
+expect "-- --data --from --help --to" "tavimo-cli lines -"
 expect "-- --data --help" "tavimo-cli check -"
-expect "-- --help --json" "tavimo-cli stations -"
+expect "-- --data --help --json" "tavimo-cli stations -"
 expect "-- --allow-empty --date --force --help --out --report --route-types --stations --strict --week-of" \
     "tavimo-cli import-gtfs --"
 expect "--week-of" "tavimo-cli import-gtfs feeds/feed.zip --w"
@@ -98,6 +98,13 @@ expect "$(date +%F)" "tavimo-cli import-gtfs feeds/feed.zip --date=$(date +%F)"
 expect "feeds/feed.zip feeds/gtfs-folder feeds/stations.csv" "tavimo-cli import-gtfs -- feeds/"
 # A flag takes no value: what follows is the next option.
 expect "--force" "tavimo-cli import-gtfs feeds/feed.zip --strict --fo"
+# A set with a network of its own: the stations of the folder --data names.
+mkdir set
+printf 'tavimo-network 1\nstation 0001 오송\nstation 0002 광주송정\nline 00 시험선\nstop 0001\nstop 0002\nend\n' >set/Network.txt
+expect "오송" "tavimo-cli lookup --data set --from ㅇㅅ"
+expect "광주송정" "tavimo-cli lookup --to 오송 --data=set --from 광주"
+expect "광주송정" "tavimo-cli stations --data set 광주"
+expect "광주 서광주" "tavimo-cli stations 광주"
 
 # zsh: every command and option of --help is in its completion too.
 zsh_script=$(dirname "$script")/_tavimo-cli

@@ -96,9 +96,10 @@ void expectLookUpsAsModelled(const std::vector<std::pair<std::string, std::strin
                 continue;
             for (const int hour : {0, 6, 7, 9, 10}) {
                 const std::vector<std::string> expected = expectedList(model, from, to, hour);
+                const std::string at = hhmm(hour * 60);
                 const testing::CliOutcome r =
                     testing::runCli({"lookup", "--from", from, "--to", to, "--at",
-                                     hhmm(hour * 60).insert(2, ":"), "--data", data});
+                                     at.substr(0, 2) + ':' + at.substr(2), "--data", data});
                 EXPECT_EQ(r.status, expected.empty() ? 1 : 0) << from << " to " << to;
                 EXPECT_EQ(listedTrains(r.out), expected)
                     << from << " to " << to << " at " << hour << ":00\n"
@@ -118,7 +119,7 @@ TEST(FeedLookUp, ATrainSplitOneTripADayIsOneDailyTrain) {
         std::string flags;
         for (int k = 0; k < 7; ++k)
             flags += k == d ? ",1" : ",0";
-        const std::string day = "D" + std::to_string(d);
+        const std::string day = std::string("D") + std::to_string(d);
         calendar += day + flags + ",20260105,20260301\n";
         trips += "a" + day + ",M," + day + ",1201\n";
         times += "a" + day + ",,06:00:00,SEO,1\na" + day + ",06:30:00,06:31:00,SUW,2\n" + "a" +

@@ -551,7 +551,7 @@ TEST(ImportReport, CountsEachTripOnce) {
     // 99 KTX 서울 - 광명 and, last, one 서울 - 대전 - 부산, which stands in line 16 and 경부선:
     // line 16 has no place left for it, 경부선 has.
     for (int i = 0; i < 100; ++i) {
-        const std::string id = "k" + std::to_string(i);
+        const std::string id = std::string("k") + std::to_string(i);
         char at[16];
         std::snprintf(at, sizeof at, "%02d:%02d:00", 5 + i / 10, i % 10 * 5);
         trips += id + ",K,D," + std::to_string(101 + 2 * i) + "\n";

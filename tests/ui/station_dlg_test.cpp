@@ -11,6 +11,7 @@
 
 #include "catalogue/station_index.h"
 #include "tests/support/app_fixture.h"
+#include "tests/support/network_set.h"
 
 namespace tavimo {
 namespace {
@@ -242,6 +243,80 @@ TEST_F(Picker, CancelKeepsTheStationsAndResetsClassAndHour) {
     EXPECT_EQ(hourCombo()->currentIndex(), kHour);
     EXPECT_EQ(minuteCombo()->currentIndex(), 1);
     EXPECT_TRUE(messages.empty());
+}
+
+}  // namespace
+}  // namespace tavimo
+
+namespace tavimo {
+namespace {
+
+// The picker on a set with its own network: the same dialog, its lists holding the set's
+// stations by initial consonant, the groups without stations disabled.
+class NetworkPicker : public Picker {
+  protected:
+    NetworkPicker() { testing::writeSampleNetworkSet(folder.path().toStdString()); }
+};
+
+TEST_F(NetworkPicker, OffersTheSetsStationsAndLooksUpBetweenThem) {
+    const std::vector<std::vector<std::string>> groups = {{"광주송정", "김천(구미)", "까치산"},
+                                                          {},
+                                                          {"대전", "동대구"},
+                                                          {},
+                                                          {"목포"},
+                                                          {"부산"},
+                                                          {"서대구", "서울", "수서", "쌍룡"},
+                                                          {"오송", "익산"},
+                                                          {},
+                                                          {},
+                                                          {},
+                                                          {},
+                                                          {},
+                                                          {}};
+    pick(
+        "출 발 역 찾기",
+        [&groups](QDialog& d) {
+            for (int k = 0; k < 14; ++k) {
+                SCOPED_TRACE(k);
+                QComboBox* combo = list(d, k);
+                const auto& wanted = groups[static_cast<std::size_t>(k)];
+                EXPECT_EQ(combo->isEnabled(), !wanted.empty());
+                std::vector<std::string> shown;
+                for (int i = 0; i < combo->count(); ++i)
+                    shown.push_back(combo->itemText(i).toStdString());
+                EXPECT_EQ(shown, wanted.empty() ? std::vector<std::string>{"없음"} : wanted);
+                EXPECT_EQ(combo->currentIndex(), 0);
+            }
+            choose(d, 6, 2);  // 수서
+        },
+        "열차 선택");
+    EXPECT_EQ(heading, "< 출발역 검색 >");
+    EXPECT_EQ(departureEdit()->text().toStdString(), "수서");
+    pick(
+        "도 착 역 찾기", [](QDialog& d) { choose(d, 2, 1); }, "열차 선택");  // 동대구
+    EXPECT_EQ(arrivalEdit()->text().toStdString(), "동대구");
+
+    QTest::mouseClick(button("조회하기"), Qt::LeftButton);
+    EXPECT_TRUE(messages.empty()) << messageTexts().front();
+    EXPECT_EQ(listText(),
+              "열차번호 : 출발時 : 도착時 :  열차\n"
+              "=================================\n"
+              "0303      : 0710   : 0840   : KTX\n"
+              "\n\n\n\n\n\n");
+}
+
+TEST_F(NetworkPicker, AFaultyNetworkFileIsNamedAndOpensNoPicker) {
+    writeFile("Network.txt", "tavimo-network 1\nstation 0001 서울\n");
+    bool opened = false;
+    win::setModalDialogHook([&opened](QDialog&) { opened = true; });
+    QTest::mouseClick(button("출 발 역 찾기"), Qt::LeftButton);
+    win::setModalDialogHook({});
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(messageTexts(),
+              std::vector<std::string>{
+                  "Info: " + QDir(folder.path()).filePath("Network.txt").toStdString() +
+                  ":3:1: the file ends before its last line \"end\": it is cut short"});
+    EXPECT_EQ(departureEdit()->text().toStdString(), "수원");
 }
 
 }  // namespace

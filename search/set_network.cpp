@@ -1,0 +1,115 @@
+#include "search/set_network.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "search/run_codes.h"
+#include "search/search_state.h"
+
+namespace tavimo {
+namespace {
+
+bool isBuiltInRunCode(std::u16string_view code) {
+    return runCodeLabel(code).has_value();
+}
+
+SetNetwork fault(SetNetwork set, const std::string& why) {
+    set.faults.push_back({0, 0, why});
+    set.faultCount = 1;
+    return set;
+}
+
+}  // namespace
+
+std::string SetNetwork::faultText(std::size_t i) const {
+    if (i >= faults.size())
+        return {};
+    const NetworkFault& f = faults[i];
+    return f.line == 0 ? shownPath + ": " + f.message : tavimo::faultText(shownPath, f);
+}
+
+SetNetwork loadSetNetwork(const std::filesystem::path& folder) {
+    return loadSetNetwork(folder, (folder / kNetworkFileName).string());
+}
+
+SetNetwork loadSetNetwork(const std::filesystem::path& folder, const std::string& shownPath) {
+    SetNetwork set;
+    set.folder = folder;
+    set.shownPath = shownPath;
+    // Non-blocking: a pipe in its place must not keep the reading waiting. Under a folder
+    // whose path is near the system's limit, the file is opened by its name in the folder held
+    // open, as the timetable files are.
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    const std::filesystem::path path = folder / kNetworkFileName;
+    int descriptor = ::open(path.c_str(), kFlags);
+    if (descriptor < 0 && errno == ENAMETOOLONG) {
+        const int held = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+        if (held >= 0) {
+            descriptor = ::openat(held, std::string(kNetworkFileName).c_str(), kFlags);
+            const int error = errno;
+            ::close(held);
+            errno = error;
+        }
+    }
+    if (descriptor < 0) {
+        // No network file, or no folder: the built-in catalogue, as for every set without one.
+        if (errno == ENOENT || errno == ENOTDIR)
+            return set;
+        return fault(std::move(set), std::strerror(errno));
+    }
+    struct stat info {};
+    std::string bytes;
+    std::string why;
+    if (::fstat(descriptor, &info) != 0) {
+        why = std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        why = "not a regular file";
+    } else if (static_cast<std::uint64_t>(info.st_size) > kMaxNetworkFileBytes) {
+        why = "larger than " + std::to_string(kMaxNetworkFileBytes / (1024 * 1024)) + " MiB";
+    } else {
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+        std::size_t got = 0;
+        while (why.empty()) {
+            if (got == bytes.size())
+                bytes.resize(got + 4096);  // it grew since: read on to its end, within bounds
+            const ssize_t n = ::read(descriptor, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                why = std::strerror(errno);
+            else if (n == 0)
+                break;
+            else
+                got += static_cast<std::size_t>(n);
+            if (got > kMaxNetworkFileBytes)
+                why =
+                    "larger than " + std::to_string(kMaxNetworkFileBytes / (1024 * 1024)) + " MiB";
+        }
+        bytes.resize(got);
+    }
+    ::close(descriptor);
+    if (!why.empty())
+        return fault(std::move(set), why);
+
+    NetworkReading reading = readNetwork(bytes, isBuiltInRunCode);
+    if (!reading.ok()) {
+        set.faults = std::move(reading.faults);
+        set.faultCount = reading.faultCount;
+        return set;
+    }
+    set.own = std::make_shared<const Network>(reading.data);
+    return set;
+}
+
+const SetNetwork& networkOf(SearchState& state) {
+    if (!state.setNetwork || state.setNetwork->folder.native() != state.timetableFolder.native())
+        state.setNetwork =
+            std::make_shared<const SetNetwork>(loadSetNetwork(state.timetableFolder));
+    return *state.setNetwork;
+}
+
+}  // namespace tavimo
