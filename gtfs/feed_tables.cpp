@@ -342,6 +342,17 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
     // stop times together.
     std::string lastTrip;
     int lastTripIndex = -1;
+    // The stop last found for a slot chosen by a short hash of its stop_id, tried before the
+    // index: the rows name the same few hundred or thousand stops over and over, and this
+    // costs a fraction of the index's look-up.
+    constexpr std::size_t kStopSlots = 4096;
+    std::vector<int> stopBySlot(kStopSlots, -1);
+    const auto slotOf = [](std::string_view id) {
+        std::uint32_t hash = 2166136261U;
+        for (const char c : id)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 16777619U;
+        return hash % kStopSlots;
+    };
     std::uint64_t decimalSequenceLine = 0;
     // No room is taken ahead from the file's size: a zip's header may say anything.
     readTable(
@@ -359,7 +370,10 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
                 lastTrip = row[0];
             }
             st.trip = lastTripIndex;
-            st.stop = lookUp(feed.stopIndex, row[3], row, 3, "stop_id", "stops.txt");
+            int& slot = stopBySlot[slotOf(row[3])];
+            if (slot < 0 || feed.stops[static_cast<std::size_t>(slot)].id != row[3])
+                slot = lookUp(feed.stopIndex, row[3], row, 3, "stop_id", "stops.txt");
+            st.stop = slot;
             int sequence = 0;
             bool decimal = false;
             if (!parseWholeNumber(row[4], sequence, decimal))

@@ -1,5 +1,8 @@
 #include "gtfs/importer.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -380,6 +383,18 @@ int cellTimes(const StopTime* rows, std::size_t n, std::vector<std::int32_t>& ce
     return interpolated;
 }
 
+// Gives the memory of whole pages within [from, to) back to the system; the bytes there read
+// as zeros after. The trains are made from the stop times in the order of the table, so the
+// rows before the train being made are never read again, and the table's copy and the trains
+// are not in memory together.
+void giveBack(const void* from, const void* to) {
+    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto low = (reinterpret_cast<std::uintptr_t>(from) + page - 1) / page * page;
+    const auto high = reinterpret_cast<std::uintptr_t>(to) / page * page;
+    if (high > low)
+        madvise(reinterpret_cast<void*>(low), high - low, MADV_DONTNEED);
+}
+
 // One run of a trip: the trip itself, or one run of it from frequencies.txt.
 struct Run {
     std::size_t trip;
@@ -648,8 +663,14 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
 
     TimetableSetBuilder builder;
     std::vector<std::size_t> candidateOfTrain;
+    const StopTime* givenBack = times;
+    constexpr std::size_t kGiveBackRows = 1 << 16;
     for (const SameTrain& same : trains) {
         const Candidate& c = candidates[same.first];
+        if (c.rows - givenBack >= static_cast<std::ptrdiff_t>(kGiveBackRows)) {
+            giveBack(givenBack, c.rows);
+            givenBack = c.rows;
+        }
         const unsigned days = same.days;
         const std::string with = same.runs > 1
                                      ? "; one train with " + std::to_string(same.runs - 1) +

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <bitset>
+#include <cstdint>
 #include <map>
 #include <span>
 #include <tuple>
@@ -57,20 +59,23 @@ std::vector<Placement> TimetableSetBuilder::add(Train train) {
     const auto lines = catalogueLines();
     const auto& linesOf = linesOfStations();
     // One pass over the calls: each line gets the positions of its stops, in trip order.
-    for (auto& p : positions_)
-        p.clear();
+    std::uint32_t touched = 0;  // the lines with a stop of the train
     std::array<int, kMaxLines> firstMinutes{};
     for (const Call& call : train.calls) {
         for (const int l : linesOf[static_cast<std::size_t>(call.station)]) {
             auto& positions = positions_[static_cast<std::size_t>(l)];
-            if (positions.empty())
+            if ((touched >> l & 1U) == 0) {
+                touched |= 1U << l;
+                positions.clear();
                 firstMinutes[static_cast<std::size_t>(l)] = call.minutes;
+            }
             positions.push_back(lines[static_cast<std::size_t>(l)]
                                     .position[static_cast<std::size_t>(call.station)]);
         }
     }
     std::vector<Candidate> candidates;
-    for (std::size_t l = 0; l < lines.size(); ++l) {
+    for (std::uint32_t rest = touched; rest != 0; rest &= rest - 1) {
+        const auto l = static_cast<std::size_t>(std::countr_zero(rest));
         const auto& positions = positions_[l];
         if (positions.size() < 2)
             continue;

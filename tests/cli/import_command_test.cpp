@@ -281,8 +281,11 @@ TEST_F(ImportCommand, AFolderLeftByAKilledImportIsRemovedByTheNext) {
     write(mixed / "mine.txt", "mine");
     const Result r = run({feed_.string(), "--out", out().string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(entries(), ".TimeData.import-" + alive + "-d4e5f6\n.TimeData.import-" + dead +
-                             "-g7h8i9\nTimeData\n");
+    // The two names sort by their pids' digits, which either may have more of.
+    std::vector<std::string> kept = {".TimeData.import-" + alive + "-d4e5f6",
+                                     ".TimeData.import-" + dead + "-g7h8i9"};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(entries(), kept[0] + "\n" + kept[1] + "\nTimeData\n");
     EXPECT_TRUE(std::filesystem::exists(running / "UpData_00.txt"));
     EXPECT_TRUE(std::filesystem::exists(mixed / "mine.txt"));
 }
