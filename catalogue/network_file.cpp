@@ -7,74 +7,13 @@
 #include <optional>
 #include <unordered_map>
 
+#include "common/text.h"
+
 namespace tavimo {
 namespace {
 
 constexpr std::array<std::u16string_view, 4> kClasses = {u"KTX", u"새마을", u"무궁화", u"통일호"};
 constexpr std::u16string_view kWeekdays = u"월화수목금토일";
-
-// UTF-8 to UTF-16 for text already known to be valid.
-std::u16string decode(std::string_view bytes) {
-    std::u16string text;
-    text.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        char32_t c;
-        std::size_t n;
-        if (b < 0x80) {
-            c = b;
-            n = 1;
-        } else if (b < 0xE0) {
-            c = b & 0x1Fu;
-            n = 2;
-        } else if (b < 0xF0) {
-            c = b & 0x0Fu;
-            n = 3;
-        } else {
-            c = b & 0x07u;
-            n = 4;
-        }
-        for (std::size_t k = 1; k < n; ++k)
-            c = c << 6 | (static_cast<unsigned char>(bytes[i + k]) & 0x3Fu);
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            text.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            text.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-        } else {
-            text.push_back(static_cast<char16_t>(c));
-        }
-        i += n;
-    }
-    return text;
-}
-
-void encode(std::string& out, std::u16string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | c >> 6));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | c >> 12));
-            out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | c >> 18));
-            out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-}
 
 // Whether the eight bytes at `p` are printable ASCII: none has its top bit set, none is below
 // 0x20 or 0x7F.
@@ -91,39 +30,10 @@ bool printableAscii8(const char* p) {
 // The length in bytes of the character at text[i], or 0 where the bytes there are no valid
 // UTF-8 or a control character other than a tab.
 std::size_t characterLength(std::string_view text, std::size_t i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80)
-        return (b < 0x20 && b != '\t') || b == 0x7F ? 0 : 1;
-    std::size_t n;
-    char32_t c;
-    if (b >= 0xC2 && b < 0xE0) {
-        n = 2;
-        c = b & 0x1Fu;
-    } else if (b >= 0xE0 && b < 0xF0) {
-        n = 3;
-        c = b & 0x0Fu;
-    } else if (b >= 0xF0 && b < 0xF5) {
-        n = 4;
-        c = b & 0x07u;
-    } else {
+    const Utf8Character c = utf8CharacterAt(text, i);
+    if ((c.cp < 0x20 && c.cp != '\t') || (c.cp >= 0x7F && c.cp < 0xA0))  // C0, DEL and C1
         return 0;
-    }
-    if (i + n > text.size())
-        return 0;
-    for (std::size_t k = 1; k < n; ++k) {
-        const auto t = static_cast<unsigned char>(text[i + k]);
-        if ((t & 0xC0) != 0x80)
-            return 0;
-        c = c << 6 | (t & 0x3Fu);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF.
-    if ((n == 3 && c < 0x800) || (n == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
-        (c >= 0xD800 && c < 0xE000))
-        return 0;
-    // C1 controls.
-    if (c >= 0x80 && c < 0xA0)
-        return 0;
-    return n;
+    return c.length;
 }
 
 // The offset of the first byte in `line` that is not valid UTF-8 or is a control character
@@ -383,7 +293,7 @@ class Reader {
         }
         known_.push_back({f[2].text, lineNumber_});
         knownAt_[number] = static_cast<std::uint16_t>(known_.size());
-        reading_.data.stations.push_back({ascii(f[1].text), decode(f[2].text)});
+        reading_.data.stations.push_back({ascii(f[1].text), fromUtf8(f[2].text)});
     }
 
     void lineRecord(std::string_view line, const Fields& f) {
@@ -406,7 +316,7 @@ class Reader {
             return;
         }
         lineAt_[static_cast<std::size_t>(number)] = lineNumber_;
-        lines_.push_back({{number, decode(f[2].text), {}}, {}, lineNumber_});
+        lines_.push_back({{number, fromUtf8(f[2].text), {}}, {}, lineNumber_});
         inLine_ = true;
     }
 
@@ -441,8 +351,8 @@ class Reader {
         if (!enough(f, 2, line, "a code") || !code(f[1], 4, "RunCode"))
             return;
         if (f.size() < 4) {
-            if (f.size() == 3 &&
-                std::find(kClasses.begin(), kClasses.end(), decode(f[2].text)) != kClasses.end()) {
+            if (f.size() == 3 && std::find(kClasses.begin(), kClasses.end(), fromUtf8(f[2].text)) !=
+                                     kClasses.end()) {
                 fault(line.size() + 1, "RunCode " + std::string(f[1].text) + " has no label");
             } else {
                 fault(line.size() + 1,
@@ -454,7 +364,7 @@ class Reader {
             fault(f[5].column, "text after the days of RunCode " + std::string(f[1].text));
             return;
         }
-        const std::u16string codeText = decode(f[1].text);
+        const std::u16string codeText = fromUtf8(f[1].text);
         if (builtInRunCode_ != nullptr && builtInRunCode_(codeText)) {
             fault(f[1].column, "RunCode " + std::string(f[1].text) + " is a built-in RunCode");
             return;
@@ -465,13 +375,13 @@ class Reader {
                                    placeText(byCode->second) + ")");
             return;
         }
-        const std::u16string trainClass = decode(f[2].text);
+        const std::u16string trainClass = fromUtf8(f[2].text);
         if (std::find(kClasses.begin(), kClasses.end(), trainClass) == kClasses.end()) {
             fault(f[2].column,
                   "class " + shown(f[2].text) + " is none of KTX, 새마을, 무궁화, 통일호");
             return;
         }
-        const std::u16string label = decode(f[3].text);
+        const std::u16string label = fromUtf8(f[3].text);
         if (label.size() > kMaxRunCodeLabelLength) {
             fault(f[3].column, "label " + shown(f[3].text) + " is longer than " +
                                    std::to_string(kMaxRunCodeLabelLength) + " characters");
@@ -479,7 +389,7 @@ class Reader {
         }
         std::u16string days;
         if (f.size() == 5) {
-            days = decode(f[4].text);
+            days = fromUtf8(f[4].text);
             std::size_t from = 0;
             bool inOrder = !days.empty();
             for (const char16_t day : days) {
@@ -613,9 +523,9 @@ std::string writeNetwork(const NetworkData& data) {
     out += "# Format: docs/timetable-format.md of Tavimo.\n\n";
     for (const auto& station : data.stations) {
         out += "station ";
-        encode(out, station.code);
+        out += toUtf8(station.code);
         out += ' ';
-        encode(out, station.name);
+        out += toUtf8(station.name);
         out += '\n';
     }
     std::map<std::u16string_view, std::u16string_view> names;
@@ -626,14 +536,14 @@ std::string writeNetwork(const NetworkData& data) {
         out.push_back(static_cast<char>('0' + line.number / 10 % 10));
         out.push_back(static_cast<char>('0' + line.number % 10));
         out += ' ';
-        encode(out, line.name);
+        out += toUtf8(line.name);
         out += '\n';
         for (const std::u16string& stop : line.stops) {
             out += "stop ";
-            encode(out, stop);
+            out += toUtf8(stop);
             if (const auto it = names.find(stop); it != names.end()) {
                 out += ' ';
-                encode(out, it->second);
+                out += toUtf8(it->second);
             }
             out += '\n';
         }
@@ -642,13 +552,13 @@ std::string writeNetwork(const NetworkData& data) {
         out += '\n';
     for (const auto& code : data.runCodes) {
         out += "runcode ";
-        encode(out, code.code);
+        out += toUtf8(code.code);
         out += ' ';
-        encode(out, code.trainClass);
+        out += toUtf8(code.trainClass);
         out += ' ';
-        encode(out, code.label);
+        out += toUtf8(code.label);
         out += ' ';
-        encode(out, code.days);
+        out += toUtf8(code.days);
         out += '\n';
     }
     out += "\nend\n";

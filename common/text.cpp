@@ -68,6 +68,26 @@ Utf8Sequence decodeSequence(std::string_view utf8, std::size_t i) {
 
 }  // namespace
 
+Utf8Character utf8CharacterAt(std::string_view text, std::size_t i) {
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    if (b0 < 0x80)
+        return {b0, 1};
+    const Utf8Sequence sequence = decodeSequence(text, i);
+    if (!sequence.valid)
+        return {};
+    return {sequence.cp, sequence.length};
+}
+
+bool isUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = utf8CharacterAt(text, i).length;
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 std::u16string fromUtf8(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());

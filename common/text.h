@@ -16,6 +16,18 @@ std::u16string fromUtf8(std::string_view utf8);
 // UTF-16 to UTF-8. An unpaired surrogate becomes U+FFFD.
 std::string toUtf8(std::u16string_view text);
 
+// The character of UTF-8 text that starts at text[i]: its code point and its length in bytes;
+// the length is 0 where the bytes there are no valid UTF-8 (a stray continuation byte, a
+// sequence cut short, an overlong form, a surrogate, a value past U+10FFFF).
+struct Utf8Character {
+    char32_t cp = 0;
+    std::size_t length = 0;
+};
+Utf8Character utf8CharacterAt(std::string_view text, std::size_t i);
+
+// Whether the bytes are valid UTF-8 throughout.
+bool isUtf8(std::string_view text);
+
 // One argument of formatText: a text for %s or a number for %d.
 using FormatArg = std::variant<std::u16string_view, std::int64_t>;
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "common/text.h"
 #include "gtfs/csv_table.h"
 
 namespace tavimo::gtfs {
@@ -31,42 +32,6 @@ void readTable(const FeedSource& source, const std::string& name, std::vector<Co
                         "on line " +
                         std::to_string(table.extraFieldLine()) + "); it is ignored");
     }
-}
-
-// True when the bytes are UTF-8 text (no overlong forms, no surrogates).
-bool isUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            low = c == 0xE0 ? 0xA0 : 0x80;
-            high = c == 0xED ? 0x9F : 0xBF;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            low = c == 0xF0 ? 0x90 : 0x80;
-            high = c == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
-        }
-        if (i + length > text.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
-                return false;
-        }
-        i += length;
-    }
-    return true;
 }
 
 // Notes the first row of a file whose text is not UTF-8: a feed written in another encoding
