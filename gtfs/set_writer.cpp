@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "timetable/timetable_file.h"
 
 namespace tavimo::gtfs {
 namespace {
@@ -229,16 +230,8 @@ bool isSetFileName(std::string_view name) {
         if (name == own)
             return true;
     }
-    for (const std::string_view start :
-         {std::string_view("UpData_"), std::string_view("DownData_")}) {
-        if (name.size() == start.size() + 6 && name.substr(0, start.size()) == start &&
-            name.substr(start.size() + 2) == ".txt" && name[start.size()] >= '0' &&
-            name[start.size()] <= '9' && name[start.size() + 1] >= '0' &&
-            name[start.size() + 1] <= '9') {
-            return true;
-        }
-    }
-    return false;
+    // Any line 00 to 99, as a set with its own network names its files.
+    return timetableFileOfName(name, LineNaming::Network).has_value();
 }
 
 namespace {
