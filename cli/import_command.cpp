@@ -22,6 +22,7 @@
 #include "gtfs/feed_source.h"
 #include "gtfs/importer.h"
 #include "gtfs/set_writer.h"
+#include "timetable/regular_file.h"
 #include "timetable/timetable_file.h"
 
 namespace tavimo::cli {
@@ -146,28 +147,15 @@ std::string readWhole(const std::string& path) {
         throw gtfs::FeedError(path, 0, 0, "not a regular file");
     }
     std::string bytes;
-    char piece[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(fd, piece, sizeof piece);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            throw gtfs::FeedError(path, 0, 0,
-                                  std::string("cannot be read: ") + std::strerror(error));
-        }
-        if (got == 0)
-            break;
-        if (bytes.size() + static_cast<std::size_t>(got) > kStationsFileBytes) {
-            ::close(fd);
-            throw gtfs::FeedError(path, 0, 0,
-                                  "larger than " + std::to_string(kStationsFileBytes >> 20) +
-                                      " MB, more than a stations file holds");
-        }
-        bytes.append(piece, static_cast<std::size_t>(got));
-    }
+    const int error = readToEnd(fd, kStationsFileBytes, bytes);
     ::close(fd);
+    if (error == EFBIG) {
+        throw gtfs::FeedError(path, 0, 0,
+                              "larger than " + std::to_string(kStationsFileBytes >> 20) +
+                                  " MB, more than a stations file holds");
+    }
+    if (error != 0)
+        throw gtfs::FeedError(path, 0, 0, std::string("cannot be read: ") + std::strerror(error));
     return bytes;
 }
 

@@ -9,6 +9,7 @@
 
 #include "search/run_codes.h"
 #include "search/search_state.h"
+#include "timetable/regular_file.h"
 
 namespace tavimo {
 namespace {
@@ -64,32 +65,16 @@ SetNetwork loadSetNetwork(const std::filesystem::path& folder, const std::string
     struct stat info {};
     std::string bytes;
     std::string why;
+    const std::string tooLarge =
+        "larger than " + std::to_string(kMaxNetworkFileBytes / (1024 * 1024)) + " MiB";
     if (::fstat(descriptor, &info) != 0) {
         why = std::strerror(errno);
     } else if (!S_ISREG(info.st_mode)) {
         why = "not a regular file";
     } else if (static_cast<std::uint64_t>(info.st_size) > kMaxNetworkFileBytes) {
-        why = "larger than " + std::to_string(kMaxNetworkFileBytes / (1024 * 1024)) + " MiB";
-    } else {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t got = 0;
-        while (why.empty()) {
-            if (got == bytes.size())
-                bytes.resize(got + 4096);  // it grew since: read on to its end, within bounds
-            const ssize_t n = ::read(descriptor, bytes.data() + got, bytes.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                why = std::strerror(errno);
-            else if (n == 0)
-                break;
-            else
-                got += static_cast<std::size_t>(n);
-            if (got > kMaxNetworkFileBytes)
-                why =
-                    "larger than " + std::to_string(kMaxNetworkFileBytes / (1024 * 1024)) + " MiB";
-        }
-        bytes.resize(got);
+        why = tooLarge;
+    } else if (const int error = readToEnd(descriptor, kMaxNetworkFileBytes, bytes); error != 0) {
+        why = error == EFBIG ? tooLarge : std::strerror(error);  // EFBIG: it grew since
     }
     ::close(descriptor);
     if (!why.empty())

@@ -136,6 +136,23 @@ OpenedFile openRegularFile(const std::filesystem::path& path) {
     return openRegularFileAt(AT_FDCWD, path.c_str());
 }
 
+int readToEnd(int descriptor, std::size_t most, std::string& bytes) {
+    bytes.clear();
+    char piece[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(descriptor, piece, sizeof piece);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errno;
+        if (got == 0)
+            return 0;
+        if (bytes.size() + static_cast<std::size_t>(got) > most)
+            return EFBIG;
+        bytes.append(piece, static_cast<std::size_t>(got));
+    }
+}
+
 int openFolder(const std::filesystem::path& path) {
     return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }

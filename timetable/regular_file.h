@@ -36,6 +36,10 @@ OpenedFile openRegularFile(const std::filesystem::path& path);
 // AT_FDCWD for the working folder): only the name is looked up, not the folder's path again.
 OpenedFile openRegularFileAt(int folder, const char* name);
 
+// Reads the open file from where it stands to its end into `bytes`, stopping once it holds
+// more than `most` bytes: 0, the errno of a failed read, or EFBIG when the file is larger.
+int readToEnd(int descriptor, std::size_t most, std::string& bytes);
+
 // A descriptor for the folder at `path` to open files in (it reads nothing itself), or -1.
 int openFolder(const std::filesystem::path& path);
 
