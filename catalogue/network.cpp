@@ -197,7 +197,13 @@ Network::Network(NetworkParts parts) : store_(std::make_unique<Store>()) {
         rank[order[k]] = static_cast<std::uint32_t>(k);
         s.byName.push_back({view(station.name), view(station.code)});
     }
-    s.byCode = sortedPlaces(count, [&](std::size_t k) { return s.byName[k].stationCode; });
+    if (parts.codeOrder.size() == count) {
+        s.byCode.reserve(count);
+        for (const std::uint32_t place : parts.codeOrder)
+            s.byCode.push_back(rank[place]);
+    } else {
+        s.byCode = sortedPlaces(count, [&](std::size_t k) { return s.byName[k].stationCode; });
+    }
 
     // The rows, and the rank of each one's station; how many lines stop at each station.
     s.rows.reserve(parts.stops.size());

@@ -94,6 +94,9 @@ struct NetworkParts {
     std::vector<Line> lines;           // ascending number
     std::vector<std::uint32_t> stops;  // places in `stations`, each line's stops together
     std::vector<RunCode> runCodes;
+    // The places in `stations` in ascending order of code, where the reader gives them; empty
+    // for the network to sort them itself.
+    std::vector<std::uint32_t> codeOrder;
 
     std::u16string_view view(Text t) const {
         return std::u16string_view(text).substr(t.at, t.size);

@@ -79,6 +79,23 @@ bool fourDigits(const char* p) {
     return isDigit(p[0]) && isDigit(p[1]) && isDigit(p[2]) && isDigit(p[3]);
 }
 
+// Whether the n bytes at a and b are the same: a few words for a name, without a call.
+bool sameBytes(const char* a, const char* b, std::size_t n) {
+    for (; n >= 8; a += 8, b += 8, n -= 8) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y)
+            return false;
+    }
+    for (; n > 0; ++a, ++b, --n) {
+        if (*a != *b)
+            return false;
+    }
+    return true;
+}
+
 std::size_t fourDigitNumber(const char* p) {
     return static_cast<std::size_t>((p[0] - '0') * 1000 + (p[1] - '0') * 100 + (p[2] - '0') * 10 +
                                     (p[3] - '0'));
@@ -145,10 +162,18 @@ class NameIndex {
     }
 
   private:
+    // FNV-1a, folded: names are short.
+    static std::size_t hashOf(std::string_view text) {
+        std::uint64_t h = 0xCBF29CE484222325u;
+        for (const char c : text)
+            h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+
     template <typename NameOf>
     std::size_t slotOf(std::string_view text, NameOf nameOf) const {
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = std::hash<std::string_view>{}(text)&mask;; i = (i + 1) & mask) {
+        for (std::size_t i = hashOf(text) & mask;; i = (i + 1) & mask) {
             if (slots_[i] == 0 || nameOf(slots_[i] - 1u) == text)
                 return i;
         }
@@ -307,7 +332,7 @@ class Reader {
         std::size_t end = 9;
         if (p[9] == ' ') {
             if (known == nullptr || left < 11 + known->name.size() ||
-                std::memcmp(p + 10, known->name.data(), known->name.size()) != 0)
+                !sameBytes(p + 10, known->name.data(), known->name.size()))
                 return 0;
             end = 10 + known->name.size();
         }
@@ -662,9 +687,14 @@ class Reader {
         parts_.lines.reserve(lines_.size());
         for (const PendingLine& pending : lines_)
             parts_.lines.push_back(pending.line);
-        // The codes' numbers to their stations' places.
+        // The codes' numbers to their stations' places, and the stations in code order.
         for (std::uint32_t& stop : parts_.stops)
             stop = knownAt_[stop] - 1u;
+        parts_.codeOrder.reserve(known_.size());
+        for (const std::uint16_t place : knownAt_) {
+            if (place != 0)
+                parts_.codeOrder.push_back(place - 1u);
+        }
     }
 
     // A stop whose station or name is checked once the whole file is read.
