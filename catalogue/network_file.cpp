@@ -79,18 +79,29 @@ bool fourDigits(const char* p) {
     return isDigit(p[0]) && isDigit(p[1]) && isDigit(p[2]) && isDigit(p[3]);
 }
 
-// Whether the n bytes at a and b are the same: a few words for a name, without a call.
+// Whether the n bytes at a and b are the same: a word or two, the last overlapping the one
+// before, for a name, without a call.
+template <typename Word>
+bool sameWord(const char* a, const char* b) {
+    Word x;
+    Word y;
+    std::memcpy(&x, a, sizeof x);
+    std::memcpy(&y, b, sizeof y);
+    return x == y;
+}
+
 bool sameBytes(const char* a, const char* b, std::size_t n) {
-    for (; n >= 8; a += 8, b += 8, n -= 8) {
-        std::uint64_t x;
-        std::uint64_t y;
-        std::memcpy(&x, a, 8);
-        std::memcpy(&y, b, 8);
-        if (x != y)
-            return false;
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 < n; i += 8) {
+            if (!sameWord<std::uint64_t>(a + i, b + i))
+                return false;
+        }
+        return sameWord<std::uint64_t>(a + n - 8, b + n - 8);
     }
-    for (; n > 0; ++a, ++b, --n) {
-        if (*a != *b)
+    if (n >= 4)
+        return sameWord<std::uint32_t>(a, b) && sameWord<std::uint32_t>(a + n - 4, b + n - 4);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i])
             return false;
     }
     return true;
@@ -104,16 +115,19 @@ std::size_t fourDigitNumber(const char* p) {
 // Appends the UTF-16 of the name that starts at text[0] and ends before its line's break: a
 // line feed, or a carriage return and a line feed; the name's length in bytes, or nothing
 // where it has a character other than printable ASCII and the three-byte characters (all of
-// Hangul), or there is no line break, and then `out` is as it was. Any name the check of a
-// line as a whole would pass, the reader can take the general way.
+// Hangul), or more than kMaxStationNameLength of them, or there is no line break, and then
+// `out` is as it was. Any name the check of a line as a whole would pass, the reader can take
+// the general way.
 std::optional<std::size_t> appendPlainName(std::string_view text, std::u16string& out) {
     const auto* b = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
-    const std::size_t was = out.size();
-    for (std::size_t i = 0; i < size;) {
+    // One unit more than a name may have: a longer one goes the general way.
+    std::array<char16_t, kMaxStationNameLength + 1> units;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < size && n < units.size();) {
         const unsigned c = b[i];
         if (c - 0x20u < 0x5Fu) {
-            out.push_back(static_cast<char16_t>(c));
+            units[n++] = static_cast<char16_t>(c);
             ++i;
             continue;
         }
@@ -124,17 +138,18 @@ std::optional<std::size_t> appendPlainName(std::string_view text, std::u16string
             const unsigned low = c == 0xE0 ? 0xA0 : 0x80;
             const unsigned high = c == 0xED ? 0x9F : 0xBF;
             if (c1 >= low && c1 <= high && (c2 & 0xC0) == 0x80) {
-                out.push_back(
-                    static_cast<char16_t>((c & 0x0F) << 12 | (c1 & 0x3F) << 6 | (c2 & 0x3F)));
+                units[n++] =
+                    static_cast<char16_t>((c & 0x0F) << 12 | (c1 & 0x3F) << 6 | (c2 & 0x3F));
                 i += 3;
                 continue;
             }
         }
-        if (c == '\n' || (c == '\r' && i + 1 < size && b[i + 1] == '\n'))
+        if (c == '\n' || (c == '\r' && i + 1 < size && b[i + 1] == '\n')) {
+            out.append(units.data(), n);
             return i;
+        }
         break;
     }
-    out.resize(was);
     return std::nullopt;
 }
 
@@ -162,11 +177,20 @@ class NameIndex {
     }
 
   private:
-    // FNV-1a, folded: names are short.
+    // Eight bytes at a time, each word mixed in by a multiplication: names are short.
     static std::size_t hashOf(std::string_view text) {
-        std::uint64_t h = 0xCBF29CE484222325u;
-        for (const char c : text)
-            h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
+        std::uint64_t h = text.size();
+        std::size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, text.data() + i, 8);
+            h = (h ^ w) * 0x9E3779B97F4A7C15u;
+            h ^= h >> 32;
+        }
+        std::uint64_t tail = 0;
+        if (i < text.size())
+            std::memcpy(&tail, text.data() + i, text.size() - i);
+        h = (h ^ tail) * 0x9E3779B97F4A7C15u;
         return static_cast<std::size_t>(h ^ (h >> 29));
     }
 
@@ -368,7 +392,6 @@ class Reader {
         const std::string_view name(p + 13, *length);
         const std::size_t units = parts_.text.size() - textAt;
         if (name.empty() || isBlank(name.front()) || isBlank(name.back()) ||
-            units > kMaxStationNameLength ||
             names_.addIfNew(name, known_.size(),
                             [this](std::size_t i) { return known_[i].name; })) {
             parts_.text.resize(textAt);
