@@ -362,6 +362,58 @@ TEST(NetworkReaderEquivalence, LargeFilesAndTheirEdits) {
     }
 }
 
+// The lines the reader takes by their form, and lines a byte away from that form, which take
+// the general way: names at and past the length limit, names with a tab, a character of four
+// bytes, the edges of the three-byte ranges, a stop's name that is its station's with more or
+// less, a carriage return on its own, the last line without its line break.
+TEST(NetworkReaderEquivalence, LinesAtTheEdgesOfTheWritersForm) {
+    const std::string head = "tavimo-network 1\n";
+    const std::string forty(40, 'A');
+    std::string fortyHangul;
+    for (int i = 0; i < 40; ++i)
+        fortyHangul += "가";
+    const std::vector<std::string> stations = {
+        "station 0002 " + forty + "\n",
+        "station 0002 " + forty + "B\n",
+        "station 0002 " + fortyHangul + "\n",
+        "station 0002 " + fortyHangul + "A\n",
+        "station 0002 가\t나\n",
+        "station 0002 \xF0\x9F\x9A\x86\n",
+        "station 0002 \xE0\xA0\x80\xED\x9F\xBF\n",
+        "station 0002 \xE0\x9F\xBF\n",
+        "station 0002 \xED\xA0\x80\n",
+        "station 0002 \xEF\xBF\xBF~\n",
+        "station 0002 a\rb\n",
+        "station 0002 서울\r\n",
+        "station 0002 서울\r",
+        "station 0002 서울",
+        "station 0002  서울\n",
+        "station 0002 서울 \n",
+        "station 00002 서울\n",
+        "station 0001 부산\n",
+        "station 0002 서울\n",
+        "station 0002 \x7F\n",
+        "station 0002 \xC2\xA0\n",
+    };
+    const std::vector<std::string> stops = {
+        "stop 0001 서울\n",    "stop 0001 서울역\n", "stop 0001 서\n", "stop 0001 서울 \n",
+        "stop 0001 서울\r\n",  "stop 0001\r\n",      "stop 0001\r",    "stop 0001",
+        "stop 0001 서울",      "stop 0001 ",         "stop 0002\n",    "stop 0002 x\n",
+        "stop 0001 서울\rx\n", "stop 0001\tx\n",     "stop 0001x\n",   "stop 000a\n"};
+    for (const std::string& station : stations) {
+        for (const std::string& stop : stops) {
+            const std::string body = "station 0001 서울\n" + station + "\nline 01 선\n" + stop;
+            const std::string tail = stop.back() == '\n' ? "stop 0001\nend\n" : "\nend\n";
+            EXPECT_TRUE(sameReading(head + body + tail, body));
+            // The stops before the stations: their names wait for the end.
+            EXPECT_TRUE(sameReading(head + "line 01 선\n" + stop +
+                                        (stop.back() == '\n' ? "" : "\n") + "station 0001 서울\n" +
+                                        station + "\nend\n",
+                                    "stops first: " + body));
+        }
+    }
+}
+
 // More faults than are kept: which ones are kept, from the records and from the check of the
 // stops at the end, and their count.
 TEST(NetworkReaderEquivalence, MoreFaultsThanAreKept) {
