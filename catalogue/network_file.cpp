@@ -339,11 +339,10 @@ class Reader {
         return fields;
     }
 
-    // The stop at `at` where it is a line as the writer gives it ("stop 0001" or "stop 0001
-    // 서울", ended by a line break) and one that is taken without a word: of a line whose
-    // stops are all taken, of a station read already and named as it (bytes read and checked
-    // already). Where the offset of the next line; 0 for any other line, which the general
-    // way reads.
+    // The stop at `at`, where its line is as the writer gives it ("stop 0001" or "stop 0001
+    // 서울", ended by a line break) and the stop is taken without a fault: its line takes
+    // more stops, and a name is that of its station, read and checked already. The offset
+    // of the next line; 0 for any other line, which the general way reads.
     std::size_t plainStop(std::size_t at) {
         const char* p = bytes_.data() + at;
         const std::size_t left = bytes_.size() - at;
