@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 #include <map>
+#include <unordered_map>
 
 namespace tavimo {
 namespace {
@@ -38,6 +39,90 @@ std::vector<StationSummary> summariesOf(std::span<const LineStationRow> rows) {
     return stations;
 }
 
+// A text's first four units as one number, the first the highest: texts whose numbers differ
+// are in the same order as their numbers, so a sort compares whole texts only on a tie.
+std::uint64_t prefixKey(std::u16string_view text) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        key = key << 16 | (i < text.size() ? text[i] : 0u);
+    return key;
+}
+
+// The places 0..n-1 in ascending order of text(place), equal texts by place.
+template <typename TextOf>
+std::vector<std::uint32_t> sortedPlaces(std::size_t n, TextOf textOf) {
+    struct Keyed {
+        std::uint64_t key;
+        std::uint32_t place;
+    };
+    std::vector<Keyed> keyed(n);
+    for (std::size_t i = 0; i < n; ++i)
+        keyed[i] = {prefixKey(textOf(i)), static_cast<std::uint32_t>(i)};
+    std::sort(keyed.begin(), keyed.end(), [&textOf](const Keyed& a, const Keyed& b) {
+        if (a.key != b.key)
+            return a.key < b.key;
+        const int order = textOf(a.place).compare(textOf(b.place));
+        return order != 0 ? order < 0 : a.place < b.place;
+    });
+    std::vector<std::uint32_t> places(n);
+    for (std::size_t i = 0; i < n; ++i)
+        places[i] = keyed[i].place;
+    return places;
+}
+
+// Plain data as parts. Data that breaks the reader's rules loses what it cannot hold, never
+// more: a line out of range, given twice or out of order, a stop that is no station, stops past
+// the 16-bit positions. A stop's code names the first station of that code in name order.
+NetworkParts partsOf(const NetworkData& data) {
+    NetworkParts parts;
+    std::size_t units = 0;
+    for (const auto& station : data.stations)
+        units += station.code.size() + station.name.size();
+    for (const auto& line : data.lines)
+        units += line.name.size();
+    for (const auto& code : data.runCodes)
+        units += code.code.size() + code.label.size() + code.trainClass.size() + code.days.size();
+    parts.text.reserve(units);
+    const auto keep = [&parts](const std::u16string& text) {
+        const NetworkParts::Text t{static_cast<std::uint32_t>(parts.text.size()),
+                                   static_cast<std::uint32_t>(text.size())};
+        parts.text += text;
+        return t;
+    };
+    parts.stations.reserve(data.stations.size());
+    std::unordered_map<std::u16string_view, std::uint32_t> stationOfCode;
+    for (std::size_t i = 0; i < data.stations.size(); ++i) {
+        const auto& station = data.stations[i];
+        parts.stations.push_back({keep(station.code), keep(station.name)});
+        const auto [it, added] =
+            stationOfCode.try_emplace(station.code, static_cast<std::uint32_t>(i));
+        if (!added && station.name < data.stations[it->second].name)
+            it->second = static_cast<std::uint32_t>(i);
+    }
+    for (const auto& line : data.lines) {
+        if (line.number < 0 || line.number >= kMaxLines ||
+            (!parts.lines.empty() && line.number <= parts.lines.back().number))
+            continue;
+        NetworkParts::Line kept{line.number, keep(line.name),
+                                static_cast<std::uint32_t>(parts.stops.size()), 0};
+        for (const std::u16string& stop : line.stops) {
+            const auto it = stationOfCode.find(stop);
+            if (it == stationOfCode.end() ||
+                parts.stops.size() >= std::numeric_limits<std::uint16_t>::max())
+                continue;
+            parts.stops.push_back(it->second);
+            ++kept.stopCount;
+        }
+        parts.lines.push_back(kept);
+    }
+    for (const auto& code : data.runCodes)
+        parts.runCodes.push_back(
+            {keep(code.code), keep(code.label), keep(code.trainClass), keep(code.days)});
+    return parts;
+}
+
+constexpr std::array<StationEntry, 1> kNoStation = {kNoStationEntry};
+
 }  // namespace
 
 int pickerGroupOf(std::u16string_view name) {
@@ -47,25 +132,45 @@ int pickerGroupOf(std::u16string_view name) {
                                                     kSyllablesPerInitial)];
 }
 
-// A set's network keeps its texts in one buffer, which a move of the store never shifts, and
-// every table views into it.
+NetworkData NetworkParts::data() const {
+    NetworkData data;
+    data.stations.reserve(stations.size());
+    for (const Station& station : stations)
+        data.stations.push_back(
+            {std::u16string(view(station.code)), std::u16string(view(station.name))});
+    data.lines.reserve(lines.size());
+    for (const Line& line : lines) {
+        NetworkData::Line out{line.number, std::u16string(view(line.name)), {}};
+        out.stops.reserve(line.stopCount);
+        for (std::uint32_t i = 0; i < line.stopCount; ++i)
+            out.stops.emplace_back(view(stations[stops[line.firstStop + i]].code));
+        data.lines.push_back(std::move(out));
+    }
+    for (const RunCode& code : runCodes)
+        data.runCodes.push_back({std::u16string(view(code.code)), std::u16string(view(code.label)),
+                                 std::u16string(view(code.trainClass)),
+                                 std::u16string(view(code.days))});
+    return data;
+}
+
+// A set's network keeps its texts in one store, which never moves once the tables view into
+// it, and each table in one allocation.
 struct Network::Store {
-    std::vector<char16_t> text;
+    std::u16string text;
     std::vector<LineStationRow> rows;
     std::vector<std::uint16_t> rowsByName;  // row positions by name, then table order
     // The stations by name and by code: (name, code) pairs.
     std::vector<StationEntry> byName;
-    std::vector<StationEntry> byCode;
+    std::vector<std::uint32_t> byCode;  // places in byName, in code order
     std::vector<StationSummary> summaries;
-    std::array<std::vector<StationEntry>, kStationGroupCount> groups;
+    // Ranges of byName: a name's group follows from its first unit, so each group's stations
+    // stand together in name order.
+    std::array<std::span<const StationEntry>, kStationGroupCount> groups;
     std::vector<NetworkRunCode> runCodes;
-    std::vector<std::u16string_view> lineNames;  // by line number; empty for no line
-
-    // The summaries of the built-in catalogue, built on first use.
-    bool summariesBuilt = false;
+    std::array<std::u16string_view, kMaxLines> lineNames{};  // empty for no line
 };
 
-Network::Network() : store_(std::make_unique<Store>()), builtIn_(true) {
+Network::Network() : builtIn_(true) {
     rows_ = lineStationTable();
     for (const LineStationRow& row : rows_) {
         if (isHeaderRow(row))
@@ -73,148 +178,103 @@ Network::Network() : store_(std::make_unique<Store>()), builtIn_(true) {
     }
 }
 
-Network::Network(const NetworkData& data) : store_(std::make_unique<Store>()) {
+Network::Network(const NetworkData& data) : Network(partsOf(data)) {}
+
+Network::Network(NetworkParts parts) : store_(std::make_unique<Store>()) {
     Store& s = *store_;
-    std::size_t units = 0;
-    for (const auto& station : data.stations)
-        units += station.code.size() + station.name.size();
-    for (const auto& line : data.lines)
-        units += line.name.size();
-    for (const auto& code : data.runCodes)
-        units += code.code.size() + code.label.size() + code.trainClass.size() + code.days.size();
-    s.text.reserve(units);
-    const auto keep = [&s](const std::u16string& text) {
-        const std::size_t at = s.text.size();
-        s.text.insert(s.text.end(), text.begin(), text.end());
-        return std::u16string_view(s.text.data() + at, text.size());
-    };
+    s.text = std::move(parts.text);
+    const std::u16string_view text = s.text;
+    const auto view = [text](NetworkParts::Text t) { return text.substr(t.at, t.size); };
+    const std::size_t count = parts.stations.size();
 
-    s.byName.reserve(data.stations.size());
-    for (const auto& station : data.stations) {
-        const std::u16string_view code = keep(station.code);
-        s.byName.push_back({keep(station.name), code});
-    }
-    // The stations' order by name, and each one's place in it (its rank).
-    std::vector<std::uint32_t> order(s.byName.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<std::uint32_t>(i);
-    std::sort(order.begin(), order.end(), [&s](std::uint32_t a, std::uint32_t b) {
-        return s.byName[a].stationName < s.byName[b].stationName;
-    });
-    std::vector<std::uint32_t> rank(order.size());
-    std::vector<StationEntry> sorted(order.size());
-    for (std::size_t k = 0; k < order.size(); ++k) {
+    // The stations in name order, and each one's place in it (its rank).
+    const std::vector<std::uint32_t> order =
+        sortedPlaces(count, [&](std::size_t i) { return view(parts.stations[i].name); });
+    std::vector<std::uint32_t> rank(count);
+    s.byName.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const NetworkParts::Station& station = parts.stations[order[k]];
         rank[order[k]] = static_cast<std::uint32_t>(k);
-        sorted[k] = s.byName[order[k]];
+        s.byName.push_back({view(station.name), view(station.code)});
     }
-    s.byCode = s.byName;
-    s.byName = std::move(sorted);
-    std::sort(s.byCode.begin(), s.byCode.end(), [](const StationEntry& a, const StationEntry& b) {
-        return a.stationCode < b.stationCode;
-    });
-    // A stop's station by its code: four digits index a table, anything else is searched.
-    constexpr std::size_t kCodes = 10000;
-    std::vector<std::int32_t> rankOfCode(kCodes, -1);
-    const auto codeIndex = [](std::u16string_view code) -> std::size_t {
-        if (code.size() != 4)
-            return kCodes;
-        std::size_t n = 0;
-        for (const char16_t c : code) {
-            if (c < u'0' || c > u'9')
-                return kCodes;
-            n = n * 10 + static_cast<std::size_t>(c - u'0');
-        }
-        return n;
-    };
-    for (std::size_t k = 0; k < s.byName.size(); ++k) {
-        const std::size_t n = codeIndex(s.byName[k].stationCode);
-        if (n < kCodes && rankOfCode[n] < 0)
-            rankOfCode[n] = static_cast<std::int32_t>(k);
+    if (parts.codeOrder.size() == count) {
+        s.byCode.reserve(count);
+        for (const std::uint32_t place : parts.codeOrder)
+            s.byCode.push_back(rank[place]);
+    } else {
+        s.byCode = sortedPlaces(count, [&](std::size_t k) { return s.byName[k].stationCode; });
     }
-    const auto rankOf = [&](std::u16string_view code) -> std::int32_t {
-        const std::size_t n = codeIndex(code);
-        if (n < kCodes)
-            return rankOfCode[n];
-        for (std::size_t k = 0; k < s.byName.size(); ++k) {
-            if (s.byName[k].stationCode == code)
-                return static_cast<std::int32_t>(k);
-        }
-        return -1;
-    };
 
-    s.lineNames.resize(kMaxLines);
-    std::size_t stops = 0;
-    for (const auto& line : data.lines)
-        stops += line.stops.size();
-    s.rows.reserve(stops);
+    // The rows, and the rank of each one's station; how many lines stop at each station.
+    s.rows.reserve(parts.stops.size());
     std::vector<std::uint32_t> rowRank;
-    rowRank.reserve(stops);
-    // Data that breaks the reader's rules loses what it cannot hold, never more: a line out
-    // of range, given twice or out of order, a stop that is no station, stops past the 16-bit
-    // positions.
-    for (const auto& line : data.lines) {
-        if (line.number < 0 || line.number >= kMaxLines ||
-            (!lineNumbers_.empty() && line.number <= lineNumbers_.back()))
-            continue;
-        s.lineNames[static_cast<std::size_t>(line.number)] = keep(line.name);
+    rowRank.reserve(parts.stops.size());
+    std::vector<std::uint32_t> lineStart(count + 1, 0);
+    std::vector<std::int32_t> lastLine(count, -1);
+    lineNumbers_.reserve(parts.lines.size());
+    for (const NetworkParts::Line& line : parts.lines) {
+        s.lineNames[static_cast<std::size_t>(line.number)] = view(line.name);
         lineNumbers_.push_back(line.number);
-        std::uint32_t position = 0;
-        for (const std::u16string& stop : line.stops) {
-            const std::int32_t k = rankOf(stop);
-            if (k < 0 || s.rows.size() >= std::numeric_limits<std::uint16_t>::max())
-                continue;
-            const StationEntry& station = s.byName[static_cast<std::size_t>(k)];
-            s.rows.push_back({station.stationName, station.stationCode, position++, line.number});
-            rowRank.push_back(static_cast<std::uint32_t>(k));
+        const std::uint32_t* stop = parts.stops.data() + line.firstStop;
+        for (std::uint32_t i = 0; i < line.stopCount; ++i) {
+            const std::uint32_t k = rank[stop[i]];
+            s.rows.push_back({s.byName[k].stationName, s.byName[k].stationCode, i, line.number});
+            rowRank.push_back(k);
+            if (lastLine[k] != line.number) {
+                lastLine[k] = line.number;
+                ++lineStart[k + 1];
+            }
         }
     }
     rows_ = s.rows;
 
     // The rows by name, in table order within a name: counted out by the stations' ranks.
-    std::vector<std::uint32_t> start(s.byName.size() + 1, 0);
+    std::vector<std::uint32_t> start(count + 1, 0);
     for (const std::uint32_t k : rowRank)
         ++start[k + 1];
-    for (std::size_t k = 1; k < start.size(); ++k)
+    for (std::size_t k = 1; k <= count; ++k) {
         start[k] += start[k - 1];
+        lineStart[k] += lineStart[k - 1];
+    }
     s.rowsByName.resize(s.rows.size());
     for (std::size_t i = 0; i < rowRank.size(); ++i)
         s.rowsByName[start[rowRank[i]]++] = static_cast<std::uint16_t>(i);
 
-    // Every station once, with the lines that stop there, ascending as the rows go: counted
-    // first, so that each station's list is allocated once.
-    std::vector<std::uint32_t> lineCount(s.byName.size(), 0);
-    std::vector<std::int32_t> lastLine(s.byName.size(), -1);
+    // Every station once, with the lines that stop there, ascending as the rows go: each
+    // station's list allocated once, at its size.
+    s.summaries.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        s.summaries.push_back({s.byName[k].stationName, s.byName[k].stationCode, {}});
+        s.summaries.back().lines.reserve(lineStart[k + 1] - lineStart[k]);
+    }
+    std::fill(lastLine.begin(), lastLine.end(), -1);
     for (std::size_t i = 0; i < rowRank.size(); ++i) {
-        if (lastLine[rowRank[i]] != s.rows[i].line) {
-            lastLine[rowRank[i]] = s.rows[i].line;
-            ++lineCount[rowRank[i]];
+        const std::uint32_t k = rowRank[i];
+        if (lastLine[k] != s.rows[i].line) {
+            lastLine[k] = s.rows[i].line;
+            s.summaries[k].lines.push_back(s.rows[i].line);
         }
     }
-    s.summaries.reserve(s.byName.size());
-    for (std::size_t k = 0; k < s.byName.size(); ++k) {
-        s.summaries.push_back({s.byName[k].stationName, s.byName[k].stationCode, {}});
-        s.summaries.back().lines.reserve(lineCount[k]);
-    }
-    for (std::size_t i = 0; i < rowRank.size(); ++i) {
-        std::vector<std::int32_t>& lines = s.summaries[rowRank[i]].lines;
-        if (lines.empty() || lines.back() != s.rows[i].line)
-            lines.push_back(s.rows[i].line);
-    }
-    s.summariesBuilt = true;
 
-    for (const StationEntry& station : s.byName) {
-        const int group = pickerGroupOf(station.stationName);
+    for (std::size_t k = 0; k < count;) {
+        const int group = pickerGroupOf(s.byName[k].stationName);
+        std::size_t end = k + 1;
+        while (end < count && pickerGroupOf(s.byName[end].stationName) == group)
+            ++end;
         if (group >= 0)
-            s.groups[static_cast<std::size_t>(group)].push_back(station);
+            s.groups[static_cast<std::size_t>(group)] =
+                std::span<const StationEntry>(s.byName).subspan(k, end - k);
+        k = end;
     }
     for (auto& group : s.groups) {
         if (group.empty())
-            group.push_back(kNoStationEntry);
+            group = kNoStation;
     }
 
-    for (const auto& code : data.runCodes)
+    s.runCodes.reserve(parts.runCodes.size());
+    for (const NetworkParts::RunCode& code : parts.runCodes)
         s.runCodes.push_back(
-            {keep(code.code), keep(code.label), keep(code.trainClass), keep(code.days)});
+            {view(code.code), view(code.label), view(code.trainClass), view(code.days)});
     runCodes_ = s.runCodes;
 }
 
@@ -270,11 +330,14 @@ std::u16string_view Network::nameOf(std::u16string_view code) const {
         }
         return {};
     }
+    const auto& byName = store_->byName;
     const auto& byCode = store_->byCode;
-    const auto at = std::lower_bound(
-        byCode.begin(), byCode.end(), code,
-        [](const StationEntry& e, std::u16string_view wanted) { return e.stationCode < wanted; });
-    return at != byCode.end() && at->stationCode == code ? at->stationName : std::u16string_view{};
+    const auto at = std::lower_bound(byCode.begin(), byCode.end(), code,
+                                     [&byName](std::uint32_t k, std::u16string_view wanted) {
+                                         return byName[k].stationCode < wanted;
+                                     });
+    return at != byCode.end() && byName[*at].stationCode == code ? byName[*at].stationName
+                                                                 : std::u16string_view{};
 }
 
 const std::vector<StationSummary>& Network::stations() const {
@@ -316,9 +379,9 @@ NetworkData Network::data() const {
             data.stations.push_back({std::u16string(station.code), std::u16string(station.name)});
     } else {
         // In code order: the writer's output does not depend on how the data was given.
-        for (const StationEntry& station : store_->byCode)
-            data.stations.push_back(
-                {std::u16string(station.stationCode), std::u16string(station.stationName)});
+        for (const std::uint32_t k : store_->byCode)
+            data.stations.push_back({std::u16string(store_->byName[k].stationCode),
+                                     std::u16string(store_->byName[k].stationName)});
     }
     for (const int number : lineNumbers_) {
         NetworkData::Line line{number, std::u16string(lineName(number)), {}};

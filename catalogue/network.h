@@ -65,12 +65,56 @@ struct NetworkData {
     friend bool operator==(const NetworkData&, const NetworkData&) = default;
 };
 
+// A network's texts and lists before they are indexed, as the network file's reader leaves
+// them: every text in one store, the stops by the place of their station in `stations`.
+// Network's constructor takes it over and builds its tables from it.
+struct NetworkParts {
+    struct Text {
+        std::uint32_t at = 0;  // in `text`
+        std::uint32_t size = 0;
+    };
+    struct Station {
+        Text code;
+        Text name;
+    };
+    struct Line {
+        int number = 0;
+        Text name;
+        std::uint32_t firstStop = 0;  // in `stops`
+        std::uint32_t stopCount = 0;
+    };
+    struct RunCode {
+        Text code;
+        Text label;
+        Text trainClass;
+        Text days;
+    };
+    std::u16string text;
+    std::vector<Station> stations;     // in the file's order
+    std::vector<Line> lines;           // ascending number
+    std::vector<std::uint32_t> stops;  // places in `stations`, each line's stops together
+    std::vector<RunCode> runCodes;
+    // The places in `stations` in ascending order of code, where the reader gives them; empty
+    // for the network to sort them itself.
+    std::vector<std::uint32_t> codeOrder;
+
+    std::u16string_view view(Text t) const {
+        return std::u16string_view(text).substr(t.at, t.size);
+    }
+    // The same network as plain data.
+    NetworkData data() const;
+};
+
 class Network {
   public:
     // A set's own network. `data` must be consistent, as the network file's reader leaves it:
     // codes and names unique, every stop a station, lines in ascending number below kMaxLines,
     // at most 65,535 stops in all.
     explicit Network(const NetworkData& data);
+    // The same from the reader's parts, which must be as consistent: codes and names unique,
+    // every stop the place of a station, lines in ascending number below kMaxLines, at most
+    // 65,535 stops in all.
+    explicit Network(NetworkParts parts);
     ~Network();
     Network(const Network&) = delete;
     Network& operator=(const Network&) = delete;

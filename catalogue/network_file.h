@@ -4,6 +4,7 @@
 // names every fault by line and column; the writer gives the same bytes for the same data.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,19 @@ using BuiltInRunCode = bool (*)(std::u16string_view code);
 
 // Reads a network file's bytes. Never throws for any input; the work is linear in its size.
 NetworkReading readNetwork(std::string_view bytes, BuiltInRunCode builtInRunCode = nullptr);
+
+// What loading a network file found: the network when there is no fault, else its faults as
+// readNetwork gives them.
+struct NetworkLoad {
+    std::shared_ptr<const Network> network;
+    std::vector<NetworkFault> faults;  // in order of position, at most kMaxNetworkFaults
+    std::uint64_t faultCount = 0;      // every fault, shown or not
+    bool ok() const { return faultCount == 0; }
+};
+
+// Reads a network file's bytes straight into a network: the faults of readNetwork, and the
+// network Network(readNetwork(bytes).data) would build, without the plain data between.
+NetworkLoad loadNetwork(std::string_view bytes, BuiltInRunCode builtInRunCode = nullptr);
 
 // The file's bytes for `data`, which must be as a reading without fault leaves it: stations
 // in the given order, then the lines with their stops, then the running-day codes. The same

@@ -88,9 +88,7 @@ bool isUtf8(std::string_view text) {
     return true;
 }
 
-std::u16string fromUtf8(std::string_view utf8) {
-    std::u16string out;
-    out.reserve(utf8.size());
+void appendFromUtf8(std::u16string& out, std::string_view utf8) {
     std::size_t i = 0;
     const std::size_t n = utf8.size();
     while (i < n) {
@@ -114,6 +112,12 @@ std::u16string fromUtf8(std::string_view utf8) {
             i += sequence.length;
         }
     }
+}
+
+std::u16string fromUtf8(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    appendFromUtf8(out, utf8);
     return out;
 }
 

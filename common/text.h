@@ -12,6 +12,8 @@ namespace tavimo {
 
 // UTF-8 to UTF-16. Malformed sequences become U+FFFD; nothing is dropped silently.
 std::u16string fromUtf8(std::string_view utf8);
+// The same, appended to `out`.
+void appendFromUtf8(std::u16string& out, std::string_view utf8);
 
 // UTF-16 to UTF-8. An unpaired surrogate becomes U+FFFD.
 std::string toUtf8(std::u16string_view text);

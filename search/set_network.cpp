@@ -62,20 +62,22 @@ SetNetwork readOpened(SetNetwork set, int descriptor, int openError) {
         why = "not a regular file";
     } else if (static_cast<std::uint64_t>(info.st_size) > kMaxNetworkFileBytes) {
         why = tooLarge;
-    } else if (const int error = readToEnd(descriptor, kMaxNetworkFileBytes, bytes); error != 0) {
+    } else if (const int error = readToEnd(descriptor, kMaxNetworkFileBytes, bytes,
+                                           static_cast<std::size_t>(info.st_size));
+               error != 0) {
         why = error == EFBIG ? tooLarge : std::strerror(error);  // EFBIG: it grew since
     }
     ::close(descriptor);
     if (!why.empty())
         return fault(std::move(set), why);
 
-    NetworkReading reading = readNetwork(bytes, isBuiltInRunCode);
-    if (!reading.ok()) {
-        set.faults = std::move(reading.faults);
-        set.faultCount = reading.faultCount;
+    NetworkLoad load = loadNetwork(bytes, isBuiltInRunCode);
+    if (!load.ok()) {
+        set.faults = std::move(load.faults);
+        set.faultCount = load.faultCount;
         return set;
     }
-    set.own = std::make_shared<const Network>(reading.data);
+    set.own = std::move(load.network);
     return set;
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -136,20 +137,27 @@ OpenedFile openRegularFile(const std::filesystem::path& path) {
     return openRegularFileAt(AT_FDCWD, path.c_str());
 }
 
-int readToEnd(int descriptor, std::size_t most, std::string& bytes) {
-    bytes.clear();
-    char piece[64 * 1024];
+int readToEnd(int descriptor, std::size_t most, std::string& bytes, std::size_t expected) {
+    constexpr std::size_t kPiece = 64 * 1024;
+    // Room for one byte more than expected, so that the read that finds the end has room.
+    bytes.resize(std::min(expected, most) + 1);
+    std::size_t size = 0;
     for (;;) {
-        const ssize_t got = ::read(descriptor, piece, sizeof piece);
+        if (size == bytes.size())
+            bytes.resize(std::min(most + 1, std::max(size + kPiece, 2 * size)));
+        const ssize_t got = ::read(descriptor, bytes.data() + size, bytes.size() - size);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0)
-            return errno;
-        if (got == 0)
-            return 0;
-        if (bytes.size() + static_cast<std::size_t>(got) > most)
+        if (got <= 0) {
+            const int error = got < 0 ? errno : 0;
+            bytes.resize(size);
+            return error;
+        }
+        size += static_cast<std::size_t>(got);
+        if (size > most) {
+            bytes.resize(size);
             return EFBIG;
-        bytes.append(piece, static_cast<std::size_t>(got));
+        }
     }
 }
 

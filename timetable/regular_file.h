@@ -38,7 +38,9 @@ OpenedFile openRegularFileAt(int folder, const char* name);
 
 // Reads the open file from where it stands to its end into `bytes`, stopping once it holds
 // more than `most` bytes: 0, the errno of a failed read, or EFBIG when the file is larger.
-int readToEnd(int descriptor, std::size_t most, std::string& bytes);
+// `expected`, the size the file is thought to have, lets a file of that size be read straight
+// into `bytes` with one read and one more that finds its end.
+int readToEnd(int descriptor, std::size_t most, std::string& bytes, std::size_t expected = 0);
 
 // A descriptor for the folder at `path` to open files in (it reads nothing itself), or -1.
 int openFolder(const std::filesystem::path& path);
