@@ -13,137 +13,13 @@
 
 #include "common/text.h"
 #include "gtfs/csv_table.h"
+#include "gtfs/running_days.h"
 #include "gtfs/stations.h"
 
 namespace tavimo::gtfs {
 namespace {
 
 constexpr const char* kDayNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-constexpr int kLongestCalendar = 100 * 366;
-
-// The weekdays (bit 0 Monday) on which the service runs among the `days` days from `first`:
-// the calendar, then its exceptions, each looked at once.
-unsigned runningDays(const Service& s, int first, int days) {
-    unsigned mask = 0;
-    for (int d = 0; d < days; ++d) {
-        const int day = first + d;
-        if (s.hasCalendar && day >= s.start && day <= s.end &&
-            (s.weekdays >> weekday(day) & 1U) != 0) {
-            mask |= 1U << d;
-        }
-    }
-    for (const auto& [date, type] : s.exceptions) {
-        if (date < first || date >= first + days)
-            continue;
-        const unsigned bit = 1U << (date - first);
-        mask = type == 1 ? mask | bit : mask & ~bit;
-    }
-    unsigned weekdays = 0;
-    for (int d = 0; d < days; ++d) {
-        if ((mask >> d & 1U) != 0)
-            weekdays |= 1U << weekday(first + d);
-    }
-    return weekdays;
-}
-
-// The first and last day that any service runs or could run; false when there is none.
-bool calendarRange(const Feed& feed, int& low, int& high) {
-    bool any = false;
-    auto widen = [&](int a, int b) {
-        low = any ? std::min(low, a) : a;
-        high = any ? std::max(high, b) : b;
-        any = true;
-    };
-    for (const Service& s : feed.services) {
-        if (s.hasCalendar && s.start <= s.end)
-            widen(s.start, s.end);
-        for (const auto& [day, type] : s.exceptions) {
-            if (type == 1)
-                widen(day, day);
-        }
-    }
-    return any;
-}
-
-// True when some service may run on a day of [first, last].
-bool anyServiceWithin(const Feed& feed, int first, int last) {
-    for (const Service& s : feed.services) {
-        if (s.hasCalendar && s.start <= last && s.end >= first)
-            return true;
-        for (const auto& [day, type] : s.exceptions) {
-            if (type == 1 && day >= first && day <= last)
-                return true;
-        }
-    }
-    return false;
-}
-
-struct Week {
-    int first;
-    long long runs;  // trips summed over the seven days
-};
-
-// The first Monday-to-Sunday week in which the services, weekday flags and dates together,
-// run the most trips; `tripsOf` holds each service's trips. Weekday flags are counted through
-// one difference array per weekday, dates one by one (the last line of a date holds).
-std::optional<Week> busiestWeek(const Feed& feed, const std::vector<int>& tripsOf) {
-    int low = 0, high = 0;
-    if (!calendarRange(feed, low, high))
-        return std::nullopt;
-    low -= weekday(low);  // the Monday of the first week
-    high = std::min(high, low + kLongestCalendar);
-    const auto size = static_cast<std::size_t>(high - low + 2);
-    std::vector<long long> perDay(size);
-    std::array<std::vector<long long>, 7> starts;
-    for (auto& s : starts)
-        s.assign(size, 0);
-    for (std::size_t i = 0; i < feed.services.size(); ++i) {
-        const Service& s = feed.services[i];
-        const int trips = tripsOf[i];
-        if (trips == 0)
-            continue;
-        if (s.hasCalendar && s.start <= s.end && s.start <= high && s.end >= low) {
-            const auto a = static_cast<std::size_t>(std::max(s.start, low) - low);
-            const auto b = static_cast<std::size_t>(std::min(s.end, high) - low + 1);
-            for (int d = 0; d < 7; ++d) {
-                if ((s.weekdays >> d & 1U) != 0) {
-                    starts[static_cast<std::size_t>(d)][a] += trips;
-                    starts[static_cast<std::size_t>(d)][b] -= trips;
-                }
-            }
-        }
-        std::vector<std::pair<int, int>> dates = s.exceptions;
-        std::stable_sort(dates.begin(), dates.end(),
-                         [](const auto& x, const auto& y) { return x.first < y.first; });
-        for (std::size_t k = 0; k < dates.size(); ++k) {
-            const int day = dates[k].first;
-            if ((k + 1 < dates.size() && dates[k + 1].first == day) || day < low || day > high)
-                continue;
-            const bool byCalendar = s.hasCalendar && day >= s.start && day <= s.end &&
-                                    (s.weekdays >> weekday(day) & 1U) != 0;
-            const bool runs = dates[k].second == 1;
-            if (runs != byCalendar)
-                perDay[static_cast<std::size_t>(day - low)] += runs ? trips : -trips;
-        }
-    }
-    std::array<long long, 7> running{};
-    std::optional<Week> best;
-    long long week = 0;
-    for (int d = low; d <= high; ++d) {
-        const auto i = static_cast<std::size_t>(d - low);
-        for (std::size_t w = 0; w < 7; ++w)
-            running[w] += starts[w][i];
-        week += perDay[i] + running[static_cast<std::size_t>(weekday(d))];
-        if (weekday(d) == 6) {
-            if (!best || week > best->runs)
-                best = Week{d - 6, week};
-            week = 0;
-        }
-    }
-    if (!best)
-        best = Week{low, week};
-    return best;
-}
 
 bool isRail(int routeType, const std::vector<std::pair<int, int>>& railTypes) {
     if (railTypes.empty())
@@ -200,31 +76,6 @@ std::optional<char> classDigit(std::string_view text) {
         return '3';
     }
     return std::nullopt;
-}
-
-// The day letters of a RunCode for the weekdays a train runs, if the codes can say them.
-std::optional<std::string> dayLetters(unsigned mask) {
-    constexpr unsigned kMon = 1, kFri = 16, kSat = 32, kSun = 64;
-    switch (mask) {
-        case 127:
-            return "000";
-        case kFri:
-            return "100";
-        case kSat:
-            return "010";
-        case kSun:
-            return "001";
-        case kMon:
-            return "002";
-        case kSat | kSun:
-            return "011";
-        case kFri | kSat | kSun:
-            return "111";
-        case kFri | kSun:
-            return "101";
-        default:
-            return std::nullopt;
-    }
 }
 
 std::string dayList(unsigned mask) {
@@ -503,36 +354,15 @@ std::vector<SameTrain> mergeSameTrains(const std::vector<Candidate>& candidates,
 
 // The days to read, and why those: the days asked for, else the busiest week.
 void chooseDays(const Feed& feed, const ImportOptions& options, ImportReport& report) {
-    if (options.date || options.weekOf) {
-        report.firstDay = options.date ? *options.date : *options.weekOf;
-        report.days = options.date ? 1 : 7;
-        report.why = options.date ? "the day given by --date" : "the week given by --week-of";
-        if (!anyServiceWithin(feed, report.firstDay, report.firstDay + report.days - 1)) {
-            int low = 0, high = 0;
-            const std::string asked =
-                (options.date ? "--date " : "--week-of ") + dateText(report.firstDay);
-            if (!calendarRange(feed, low, high))
-                throw OutsideCalendar(asked + ": the feed's calendar has no day at all");
-            throw OutsideCalendar(asked + " is outside the feed's calendar, which runs from " +
-                                  dateText(low) + " to " + dateText(high));
-        }
-        return;
-    }
     std::vector<int> tripsOf(feed.services.size());
     for (const Trip& trip : feed.trips) {
         if (isRail(feed.routes[static_cast<std::size_t>(trip.route)].type, options.railTypes))
             ++tripsOf[static_cast<std::size_t>(trip.service)];
     }
-    const std::optional<Week> week = busiestWeek(feed, tripsOf);
-    if (!week) {
-        throw FeedError("calendar.txt", 0, 0,
-                        "the calendar has no day on which a service runs; choose the days with "
-                        "--week-of or --date");
-    }
-    report.firstDay = week->first;
-    report.days = 7;
-    report.why = "the first Monday-to-Sunday week with the most rail trips running (" +
-                 std::to_string(week->runs) + " runs over its days)";
+    DaysRead read = chooseDays(feed, options.date, options.weekOf, tripsOf);
+    report.firstDay = read.firstDay;
+    report.days = read.days;
+    report.why = std::move(read.why);
 }
 
 }  // namespace
