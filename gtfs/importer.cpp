@@ -956,6 +956,8 @@ std::string reasonKind(const std::string& reason) {
         return "over the limit of " + std::to_string(kTrainsPerFile) + " trains of a file";
     if (kind.rfind("stop_sequence ", 0) == 0)
         return "stop_sequence given twice";
+    if (kind.rfind("calls at ", 0) == 0 && reason.find("overlapping pieces") != std::string::npos)
+        return "written as overlapping pieces";
     if (kind.rfind("통일호", 0) == 0)
         return "통일호 not running daily";
     return kind;
@@ -971,6 +973,22 @@ std::string reportSummary(const ImportReport& r) {
     out += "Read " + period + ", " + r.why + ".\n";
     for (const std::string& note : r.feedNotes)
         out += "Note: " + note + "\n";
+    if (r.ownNetwork) {
+        out += "Network: the feed's own, " + std::to_string(r.networkStations) + " stations, " +
+               std::to_string(r.networkLines) + " lines, " + std::to_string(r.runCodes.size()) +
+               (r.runCodes.size() == 1 ? " RunCode" : " RunCodes") + " of its own\n";
+        for (std::size_t i = 0; i < r.renamed.size() && i < kScreenful; ++i) {
+            const RenamedStation& n = r.renamed[i];
+            out += "  " + terminalText(n.name) + ": stop " + terminalText(n.stopId) + " " +
+                   terminalText(n.feedName) + ", renamed as another station has its name\n";
+        }
+        if (r.renamed.size() > kScreenful)
+            out += "  and " + std::to_string(r.renamed.size() - kScreenful) + " more renamed\n";
+        for (std::size_t i = 0; i < r.runCodes.size() && i < kScreenful; ++i)
+            out += "  RunCode " + r.runCodes[i] + "\n";
+        if (r.runCodes.size() > kScreenful)
+            out += "  and " + std::to_string(r.runCodes.size() - kScreenful) + " more RunCodes\n";
+    }
     out += "Stops: " + std::to_string(r.stopsMatched) + " matched (" +
            std::to_string(r.stationsMatched) + " stations), " + std::to_string(r.unmatched.size()) +
            " not matched";
@@ -1027,6 +1045,25 @@ std::string reportJson(const ImportReport& r) {
         appendJson(out, r.feedNotes[i]);
     }
     out += r.feedNotes.empty() ? "],\n" : "\n  ],\n";
+    if (r.ownNetwork) {
+        out += "  \"network\": {\"stations\": " + std::to_string(r.networkStations) +
+               ", \"lines\": " + std::to_string(r.networkLines) + ", \"renamed\": [";
+        for (std::size_t i = 0; i < r.renamed.size(); ++i) {
+            out += i == 0 ? "\n    {\"stop_id\": " : ",\n    {\"stop_id\": ";
+            appendJson(out, r.renamed[i].stopId);
+            out += ", \"feed_name\": ";
+            appendJson(out, r.renamed[i].feedName);
+            out += ", \"name\": ";
+            appendJson(out, r.renamed[i].name);
+            out += "}";
+        }
+        out += r.renamed.empty() ? "], \"run_codes\": [" : "\n  ], \"run_codes\": [";
+        for (std::size_t i = 0; i < r.runCodes.size(); ++i) {
+            out += i == 0 ? "\n    " : ",\n    ";
+            appendJson(out, r.runCodes[i]);
+        }
+        out += r.runCodes.empty() ? "]},\n" : "\n  ]},\n";
+    }
     out += "  \"stops\": {\"matched\": " + std::to_string(r.stopsMatched) +
            ", \"stations\": " + std::to_string(r.stationsMatched) +
            ", \"left_out\": " + std::to_string(r.stopsLeftOut) + ", \"unmatched\": [";
