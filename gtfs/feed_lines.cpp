@@ -124,6 +124,24 @@ std::vector<Placed> placeSequences(const std::vector<std::vector<int>>& sequence
     return placed;
 }
 
+// The first `units` of a name, a character never cut in two.
+std::u16string cut(std::u16string_view name, std::size_t units) {
+    if (name.size() <= units)
+        return std::u16string(name);
+    if (units > 0 && name[units - 1] >= 0xD800 && name[units - 1] < 0xDC00)
+        --units;
+    return std::u16string(name.substr(0, units));
+}
+
+// "서울–부산": within a network file's 40 characters with room for " 100", each end cut to
+// 17 where the two are longer.
+std::u16string lineName(std::u16string_view first, std::u16string_view last) {
+    constexpr std::size_t kEnds = 34;
+    if (first.size() + last.size() <= kEnds)
+        return std::u16string(first) + u'\u2013' + std::u16string(last);
+    return cut(first, kEnds / 2) + u'\u2013' + cut(last, kEnds / 2);
+}
+
 // "서울–부산", made unique among `taken` by " 2", " 3" and so on.
 std::u16string uniqueName(std::u16string name, std::set<std::u16string>& taken) {
     std::u16string unique = name;
@@ -221,9 +239,8 @@ LinePlan planLines(std::span<const LineTrain> trains,
             repeats = std::max(repeats, (list.size() + kLineTrains - 1) / kLineTrains);
         }
         const std::vector<int>& stops = drafts[d].stations;
-        const std::u16string name =
-            std::u16string(stationNames[static_cast<std::size_t>(stops.front())]) + u'\u2013' +
-            stationNames[static_cast<std::size_t>(stops.back())];
+        const std::u16string name = lineName(stationNames[static_cast<std::size_t>(stops.front())],
+                                             stationNames[static_cast<std::size_t>(stops.back())]);
         for (std::size_t r = 0; r < repeats; ++r) {
             const bool fits = plan.lines.size() < static_cast<std::size_t>(kMaxLines);
             const int number = static_cast<int>(plan.lines.size());

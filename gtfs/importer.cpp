@@ -379,6 +379,10 @@ struct OwnStations {
 
 std::u16string ownStationName(std::string_view feedName) {
     std::u16string name = fromUtf8(feedName);
+    for (char16_t& c : name) {
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0))  // no control character in the network file
+            c = u' ';
+    }
     auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == 0x3000 || c == 0xA0; };
     while (!name.empty() && blank(name.back()))
         name.pop_back();
@@ -427,10 +431,14 @@ OwnStations ownStations(const Feed& feed, const ImportOptions& options) {
         station = static_cast<int>(own.stations.size());
         std::u16string name = ownStationName(feed.stops[by].name);
         if (name.empty())
-            name = fromUtf8(feed.stops[by].id);
+            name = ownStationName(feed.stops[by].id);
+        if (name.empty())
+            name = u"?";
         std::u16string unique = name;
-        for (int k = 2; names.count(unique) != 0; ++k)
-            unique = name + u" (" + fromUtf8(std::to_string(k)) + u")";
+        for (int k = 2; names.count(unique) != 0; ++k) {
+            const std::u16string suffix = u" (" + fromUtf8(std::to_string(k)) + u")";
+            unique = name.substr(0, 40 - suffix.size()) + suffix;
+        }
         names.emplace(unique, station);
         if (unique != name)
             own.renamed.push_back({feed.stops[by].id, feed.stops[by].name, toUtf8(unique)});
