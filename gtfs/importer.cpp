@@ -148,43 +148,6 @@ std::string unsoundStops(const Feed& feed, const StopTime* times, std::size_t n)
     return "";
 }
 
-// Each stop's catalogue station (kNoStation, or kLeftOutStation by the stations file), and the
-// stop that decided it for the report: the stop itself, or its parent station when the match
-// went by the parent.
-struct StopMatch {
-    std::vector<int> station;
-    std::vector<std::size_t> by;
-};
-
-// By hand first (the stop, or its parent station), then by the name of its parent station or
-// its own.
-StopMatch matchStops(const Feed& feed, const ImportOptions& options) {
-    std::map<std::string, int, std::less<>> byHand;
-    for (const StationOverride& o : options.stations)
-        byHand[o.stopId] = o.station;
-    StopMatch match{std::vector<int>(feed.stops.size(), kNoStation),
-                    std::vector<std::size_t>(feed.stops.size())};
-    for (std::size_t i = 0; i < feed.stops.size(); ++i) {
-        const Stop& stop = feed.stops[i];
-        std::size_t by = i;
-        if (!stop.parent.empty()) {
-            const auto found = feed.stopIndex.find(stop.parent);
-            if (found != feed.stopIndex.end())
-                by = static_cast<std::size_t>(found->second);
-        }
-        if (const auto own = byHand.find(stop.id); own != byHand.end()) {
-            match.station[i] = own->second;
-            by = i;
-        } else if (const auto up = byHand.find(feed.stops[by].id); up != byHand.end()) {
-            match.station[i] = up->second;
-        } else {
-            match.station[i] = stationByName(normaliseStopName(fromUtf8(feed.stops[by].name)));
-        }
-        match.by[i] = by;
-    }
-    return match;
-}
-
 // The time of each stop of a trip for its cell: the departure (the arrival where there is none,
 // and at the last stop). A stop without either time gets one interpolated between the timed
 // stops around it, by shape_dist_traveled where every stop of the trip has it, else by its
@@ -387,7 +350,7 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
         frequencyRows[static_cast<std::size_t>(feed.frequencies[f].trip)].push_back(f);
     const std::vector<std::size_t> noFrequencies;
 
-    const StopMatch match = matchStops(feed, options);
+    const FeedStations match = catalogueStations(feed, options.stations);
     std::vector<int> stopTrips(feed.stops.size());  // rail trips calling, by deciding stop
     std::vector<int> lastTripAt(feed.stops.size(), -1);
     bool anyRail = false;
@@ -637,28 +600,6 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
     }
     result.files = std::move(built.files);
     return result;
-}
-
-std::vector<StationOverride> readStationsFile(const std::string& name, std::string_view bytes) {
-    std::vector<StationOverride> overrides;
-    CsvTable table(name, {{"stop_id", true}, {"station", true}}, [&](const Row& row) {
-        if (row[0].empty())
-            row.fail(0, "empty stop_id");
-        if (row[1] == "-") {
-            overrides.push_back({std::string(row[0]), kLeftOutStation});
-            return;
-        }
-        const std::u16string text = fromUtf8(row[1]);
-        int station = stationByNameOrCode(text);
-        if (station == kNoStation && text.size() > 1 && text.back() == u'역')
-            station = stationByName(text.substr(0, text.size() - 1));
-        if (station == kNoStation)
-            row.fail(1, "\"" + std::string(row[1]) + "\" is no catalogue station name or code");
-        overrides.push_back({std::string(row[0]), station});
-    });
-    table.feed(bytes);
-    table.finish();
-    return overrides;
 }
 
 std::optional<std::vector<std::pair<int, int>>> parseRouteTypes(std::string_view text) {

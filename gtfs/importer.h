@@ -9,19 +9,12 @@
 #include <vector>
 
 #include "gtfs/feed_source.h"
+#include "gtfs/feed_stations.h"
 #include "gtfs/feed_tables.h"
 #include "gtfs/running_days.h"
 #include "gtfs/timetable_set.h"
 
 namespace tavimo::gtfs {
-
-// The station of a stop that the stations file leaves out on purpose ("-").
-inline constexpr int kLeftOutStation = -2;
-
-struct StationOverride {
-    std::string stopId;
-    int station;  // a catalogue station, or kLeftOutStation
-};
 
 struct ImportOptions {
     std::optional<int> date;    // days since 1970-01-01: the trains of that day, as daily
@@ -84,11 +77,6 @@ inline constexpr int kNearLimit = 90;
 // OutsideCalendar for a date or week that no service of the feed runs in.
 ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
                         const Progress& progress = {});
-
-// The --stations file: a header "stop_id,station", then a catalogue name or station code for
-// each stop (a trailing 역 may be written), or "-" to leave the stop out. Throws FeedError for a
-// station the catalogue does not have.
-std::vector<StationOverride> readStationsFile(const std::string& name, std::string_view bytes);
 
 // "2,100-117" as ranges for ImportOptions::railTypes; nullopt when it is not such a list.
 std::optional<std::vector<std::pair<int, int>>> parseRouteTypes(std::string_view text);
