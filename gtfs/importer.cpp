@@ -866,8 +866,8 @@ std::string reportSummary(const ImportReport& r) {
                (r.runCodes.size() == 1 ? " RunCode" : " RunCodes") + " of its own\n";
         for (std::size_t i = 0; i < r.renamed.size() && i < kScreenful; ++i) {
             const RenamedStation& n = r.renamed[i];
-            out += "  " + terminalText(n.name) + ": stop " + terminalText(n.stopId) + " " +
-                   terminalText(n.feedName) + ", renamed as another station has its name\n";
+            out += "  " + terminalText(n.name) + ": the station of stop " + terminalText(n.stopId) +
+                   ", as another is named " + terminalText(n.shared) + "\n";
         }
         if (r.renamed.size() > kScreenful)
             out += "  and " + std::to_string(r.renamed.size() - kScreenful) + " more renamed\n";
@@ -942,8 +942,8 @@ std::string reportJson(const ImportReport& r) {
         for (std::size_t i = 0; i < r.renamed.size(); ++i) {
             out += i == 0 ? "\n    {\"stop_id\": " : ",\n    {\"stop_id\": ";
             appendJson(out, r.renamed[i].stopId);
-            out += ", \"feed_name\": ";
-            appendJson(out, r.renamed[i].feedName);
+            out += ", \"shared_name\": ";
+            appendJson(out, r.renamed[i].shared);
             out += ", \"name\": ";
             appendJson(out, r.renamed[i].name);
             out += "}";

@@ -46,8 +46,8 @@ struct LeftOut {
 // A station given another name than the feed's, because two stations share that one.
 struct RenamedStation {
     std::string stopId;  // the stop that decides the station
-    std::string feedName;
-    std::string name;  // as written
+    std::string shared;  // the name another station has
+    std::string name;    // as written
 };
 
 struct ImportReport {
