@@ -45,7 +45,7 @@ std::filesystem::path writeFeed(const TempFolder& work, const std::string& name,
 }
 
 std::string clock(int minutes) {
-    char text[16];
+    char text[48];
     std::snprintf(text, sizeof text, "%02d:%02d:00", minutes / 60, minutes % 60);
     return text;
 }
@@ -156,7 +156,7 @@ TEST(OwnNetworkImport, MoreTrainsOneWayThanAFileHoldsAreAllListed) {
         f.stopTimes += trip + "," + clock(start) + "," + clock(start) + ",A,1\n" + trip + "," +
                        clock(start + 30) + "," + clock(start + 31) + ",B,2\n" + trip + "," +
                        clock(start + 150) + "," + clock(start + 150) + ",C,3\n";
-        char line[64];
+        char line[96];
         std::snprintf(line, sizeof line, "%04d      : %02d%02d   : %02d%02d   : 무궁화", 1000 + i,
                       start / 60, start % 60, (start + 150) / 60 % 24, (start + 150) % 60);
         expected.insert(line);
@@ -174,7 +174,7 @@ TEST(OwnNetworkImport, MoreTrainsOneWayThanAFileHoldsAreAllListed) {
 
     std::set<std::string> found;
     for (int hour = 0; hour < 24; ++hour) {
-        char at[8];
+        char at[32];
         std::snprintf(at, sizeof at, "%02d:00", hour);
         for (const std::string& line : listed(lookUp(data, "서울", "부산", at).out)) {
             if (std::stoi(line.substr(12, 2)) == hour)
