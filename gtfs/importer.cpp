@@ -7,143 +7,23 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <unordered_map>
 
+#include "catalogue/network.h"
 #include "common/text.h"
 #include "gtfs/csv_table.h"
+#include "gtfs/feed_lines.h"
+#include "gtfs/feed_stations.h"
+#include "gtfs/running_days.h"
 #include "gtfs/stations.h"
 
 namespace tavimo::gtfs {
 namespace {
 
 constexpr const char* kDayNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-constexpr int kLongestCalendar = 100 * 366;
-
-// The weekdays (bit 0 Monday) on which the service runs among the `days` days from `first`:
-// the calendar, then its exceptions, each looked at once.
-unsigned runningDays(const Service& s, int first, int days) {
-    unsigned mask = 0;
-    for (int d = 0; d < days; ++d) {
-        const int day = first + d;
-        if (s.hasCalendar && day >= s.start && day <= s.end &&
-            (s.weekdays >> weekday(day) & 1U) != 0) {
-            mask |= 1U << d;
-        }
-    }
-    for (const auto& [date, type] : s.exceptions) {
-        if (date < first || date >= first + days)
-            continue;
-        const unsigned bit = 1U << (date - first);
-        mask = type == 1 ? mask | bit : mask & ~bit;
-    }
-    unsigned weekdays = 0;
-    for (int d = 0; d < days; ++d) {
-        if ((mask >> d & 1U) != 0)
-            weekdays |= 1U << weekday(first + d);
-    }
-    return weekdays;
-}
-
-// The first and last day that any service runs or could run; false when there is none.
-bool calendarRange(const Feed& feed, int& low, int& high) {
-    bool any = false;
-    auto widen = [&](int a, int b) {
-        low = any ? std::min(low, a) : a;
-        high = any ? std::max(high, b) : b;
-        any = true;
-    };
-    for (const Service& s : feed.services) {
-        if (s.hasCalendar && s.start <= s.end)
-            widen(s.start, s.end);
-        for (const auto& [day, type] : s.exceptions) {
-            if (type == 1)
-                widen(day, day);
-        }
-    }
-    return any;
-}
-
-// True when some service may run on a day of [first, last].
-bool anyServiceWithin(const Feed& feed, int first, int last) {
-    for (const Service& s : feed.services) {
-        if (s.hasCalendar && s.start <= last && s.end >= first)
-            return true;
-        for (const auto& [day, type] : s.exceptions) {
-            if (type == 1 && day >= first && day <= last)
-                return true;
-        }
-    }
-    return false;
-}
-
-struct Week {
-    int first;
-    long long runs;  // trips summed over the seven days
-};
-
-// The first Monday-to-Sunday week in which the services, weekday flags and dates together,
-// run the most trips; `tripsOf` holds each service's trips. Weekday flags are counted through
-// one difference array per weekday, dates one by one (the last line of a date holds).
-std::optional<Week> busiestWeek(const Feed& feed, const std::vector<int>& tripsOf) {
-    int low = 0, high = 0;
-    if (!calendarRange(feed, low, high))
-        return std::nullopt;
-    low -= weekday(low);  // the Monday of the first week
-    high = std::min(high, low + kLongestCalendar);
-    const auto size = static_cast<std::size_t>(high - low + 2);
-    std::vector<long long> perDay(size);
-    std::array<std::vector<long long>, 7> starts;
-    for (auto& s : starts)
-        s.assign(size, 0);
-    for (std::size_t i = 0; i < feed.services.size(); ++i) {
-        const Service& s = feed.services[i];
-        const int trips = tripsOf[i];
-        if (trips == 0)
-            continue;
-        if (s.hasCalendar && s.start <= s.end && s.start <= high && s.end >= low) {
-            const auto a = static_cast<std::size_t>(std::max(s.start, low) - low);
-            const auto b = static_cast<std::size_t>(std::min(s.end, high) - low + 1);
-            for (int d = 0; d < 7; ++d) {
-                if ((s.weekdays >> d & 1U) != 0) {
-                    starts[static_cast<std::size_t>(d)][a] += trips;
-                    starts[static_cast<std::size_t>(d)][b] -= trips;
-                }
-            }
-        }
-        std::vector<std::pair<int, int>> dates = s.exceptions;
-        std::stable_sort(dates.begin(), dates.end(),
-                         [](const auto& x, const auto& y) { return x.first < y.first; });
-        for (std::size_t k = 0; k < dates.size(); ++k) {
-            const int day = dates[k].first;
-            if ((k + 1 < dates.size() && dates[k + 1].first == day) || day < low || day > high)
-                continue;
-            const bool byCalendar = s.hasCalendar && day >= s.start && day <= s.end &&
-                                    (s.weekdays >> weekday(day) & 1U) != 0;
-            const bool runs = dates[k].second == 1;
-            if (runs != byCalendar)
-                perDay[static_cast<std::size_t>(day - low)] += runs ? trips : -trips;
-        }
-    }
-    std::array<long long, 7> running{};
-    std::optional<Week> best;
-    long long week = 0;
-    for (int d = low; d <= high; ++d) {
-        const auto i = static_cast<std::size_t>(d - low);
-        for (std::size_t w = 0; w < 7; ++w)
-            running[w] += starts[w][i];
-        week += perDay[i] + running[static_cast<std::size_t>(weekday(d))];
-        if (weekday(d) == 6) {
-            if (!best || week > best->runs)
-                best = Week{d - 6, week};
-            week = 0;
-        }
-    }
-    if (!best)
-        best = Week{low, week};
-    return best;
-}
 
 bool isRail(int routeType, const std::vector<std::pair<int, int>>& railTypes) {
     if (railTypes.empty())
@@ -200,31 +80,6 @@ std::optional<char> classDigit(std::string_view text) {
         return '3';
     }
     return std::nullopt;
-}
-
-// The day letters of a RunCode for the weekdays a train runs, if the codes can say them.
-std::optional<std::string> dayLetters(unsigned mask) {
-    constexpr unsigned kMon = 1, kFri = 16, kSat = 32, kSun = 64;
-    switch (mask) {
-        case 127:
-            return "000";
-        case kFri:
-            return "100";
-        case kSat:
-            return "010";
-        case kSun:
-            return "001";
-        case kMon:
-            return "002";
-        case kSat | kSun:
-            return "011";
-        case kFri | kSat | kSun:
-            return "111";
-        case kFri | kSun:
-            return "101";
-        default:
-            return std::nullopt;
-    }
 }
 
 std::string dayList(unsigned mask) {
@@ -295,43 +150,6 @@ std::string unsoundStops(const Feed& feed, const StopTime* times, std::size_t n)
         }
     }
     return "";
-}
-
-// Each stop's catalogue station (kNoStation, or kLeftOutStation by the stations file), and the
-// stop that decided it for the report: the stop itself, or its parent station when the match
-// went by the parent.
-struct StopMatch {
-    std::vector<int> station;
-    std::vector<std::size_t> by;
-};
-
-// By hand first (the stop, or its parent station), then by the name of its parent station or
-// its own.
-StopMatch matchStops(const Feed& feed, const ImportOptions& options) {
-    std::map<std::string, int, std::less<>> byHand;
-    for (const StationOverride& o : options.stations)
-        byHand[o.stopId] = o.station;
-    StopMatch match{std::vector<int>(feed.stops.size(), kNoStation),
-                    std::vector<std::size_t>(feed.stops.size())};
-    for (std::size_t i = 0; i < feed.stops.size(); ++i) {
-        const Stop& stop = feed.stops[i];
-        std::size_t by = i;
-        if (!stop.parent.empty()) {
-            const auto found = feed.stopIndex.find(stop.parent);
-            if (found != feed.stopIndex.end())
-                by = static_cast<std::size_t>(found->second);
-        }
-        if (const auto own = byHand.find(stop.id); own != byHand.end()) {
-            match.station[i] = own->second;
-            by = i;
-        } else if (const auto up = byHand.find(feed.stops[by].id); up != byHand.end()) {
-            match.station[i] = up->second;
-        } else {
-            match.station[i] = stationByName(normaliseStopName(fromUtf8(feed.stops[by].name)));
-        }
-        match.by[i] = by;
-    }
-    return match;
 }
 
 // The time of each stop of a trip for its cell: the departure (the arrival where there is none,
@@ -503,48 +321,57 @@ std::vector<SameTrain> mergeSameTrains(const std::vector<Candidate>& candidates,
 
 // The days to read, and why those: the days asked for, else the busiest week.
 void chooseDays(const Feed& feed, const ImportOptions& options, ImportReport& report) {
-    if (options.date || options.weekOf) {
-        report.firstDay = options.date ? *options.date : *options.weekOf;
-        report.days = options.date ? 1 : 7;
-        report.why = options.date ? "the day given by --date" : "the week given by --week-of";
-        if (!anyServiceWithin(feed, report.firstDay, report.firstDay + report.days - 1)) {
-            int low = 0, high = 0;
-            const std::string asked =
-                (options.date ? "--date " : "--week-of ") + dateText(report.firstDay);
-            if (!calendarRange(feed, low, high))
-                throw OutsideCalendar(asked + ": the feed's calendar has no day at all");
-            throw OutsideCalendar(asked + " is outside the feed's calendar, which runs from " +
-                                  dateText(low) + " to " + dateText(high));
-        }
-        return;
-    }
     std::vector<int> tripsOf(feed.services.size());
     for (const Trip& trip : feed.trips) {
         if (isRail(feed.routes[static_cast<std::size_t>(trip.route)].type, options.railTypes))
             ++tripsOf[static_cast<std::size_t>(trip.service)];
     }
-    const std::optional<Week> week = busiestWeek(feed, tripsOf);
-    if (!week) {
-        throw FeedError("calendar.txt", 0, 0,
-                        "the calendar has no day on which a service runs; choose the days with "
-                        "--week-of or --date");
-    }
-    report.firstDay = week->first;
-    report.days = 7;
-    report.why = "the first Monday-to-Sunday week with the most rail trips running (" +
-                 std::to_string(week->runs) + " runs over its days)";
+    DaysRead read = chooseDays(feed, options.date, options.weekOf, tripsOf);
+    report.firstDay = read.firstDay;
+    report.days = read.days;
+    report.why = std::move(read.why);
 }
 
-}  // namespace
+// The stops that rail trips call at.
+std::vector<bool> railStops(const Feed& feed, const ImportOptions& options) {
+    std::vector<bool> called(feed.stops.size());
+    for (const StopTime& st : feed.stopTimes) {
+        const Trip& trip = feed.trips[static_cast<std::size_t>(st.trip)];
+        if (isRail(feed.routes[static_cast<std::size_t>(trip.route)].type, options.railTypes))
+            called[static_cast<std::size_t>(st.stop)] = true;
+    }
+    return called;
+}
 
-ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
-                        const Progress& progress) {
-    const Feed feed = readFeed(source, progress);
-    ImportResult result;
-    ImportReport& report = result.report;
-    report.feedNotes = feed.notes;
-    chooseDays(feed, options, report);
+// The train number of a trip: its trip_short_name of one to four digits, else the last such
+// digits of it or of its trip_id (noted in `notes`).
+std::string trainNumber(const Trip& trip, std::vector<std::string>& notes) {
+    if (isShortNumber(trip.shortName))
+        return padded(trip.shortName);
+    std::optional<std::string> number = lastDigits(trip.shortName);
+    std::string from = "trip_short_name";
+    if (!number) {
+        number = lastDigits(trip.id);
+        from = "trip_id";
+    }
+    const std::string written = number.value_or("0000");
+    notes.push_back("trip_short_name \"" + trip.shortName +
+                    "\" is not one to four digits; train number " + written +
+                    (number ? " from its " + from : " written"));
+    return written;
+}
 
+// What the trips give before the days are read into RunCodes: every run that runs on a day read
+// with a class and times, and what the report counts of the rest.
+struct Gathered {
+    std::vector<Candidate> candidates;
+    std::vector<int> stopTrips;  // rail trips calling, by deciding stop
+    bool anyRail = false;
+    int runningRail = 0;
+};
+
+Gathered gatherCandidates(const Feed& feed, const ImportOptions& options, const FeedStations& match,
+                          ImportReport& report) {
     // Where each trip's stop times begin, and its rows of frequencies.txt.
     std::vector<std::size_t> firstRow(feed.trips.size() + 1);
     for (const StopTime& st : feed.stopTimes)
@@ -557,16 +384,9 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
         frequencyRows[static_cast<std::size_t>(feed.frequencies[f].trip)].push_back(f);
     const std::vector<std::size_t> noFrequencies;
 
-    const StopMatch match = matchStops(feed, options);
-    std::vector<int> stopTrips(feed.stops.size());  // rail trips calling, by deciding stop
+    Gathered g;
+    g.stopTrips.assign(feed.stops.size(), 0);
     std::vector<int> lastTripAt(feed.stops.size(), -1);
-    bool anyRail = false;
-    int runningRail = 0;
-
-    auto leaveOut = [&](const std::string& id, std::string reason) {
-        report.leftOut.push_back({id, std::move(reason)});
-    };
-    std::vector<Candidate> candidates;
     std::vector<std::int32_t> cells;
     const StopTime* const times = feed.stopTimes.data();
     // Each service's running days, worked out for its first trip.
@@ -584,7 +404,7 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
             report.frequencyRuns += static_cast<int>(runs.size());
         auto leaveAllOut = [&](const std::string& reason) {
             for (const Run& run : runs)
-                leaveOut(run.id, reason);
+                report.leftOut.push_back({run.id, reason});
         };
 
         const Route& route = feed.routes[static_cast<std::size_t>(trip.route)];
@@ -592,12 +412,12 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
             leaveAllOut("not a rail route (route_type " + std::to_string(route.type) + ")");
             continue;
         }
-        anyRail = true;
+        g.anyRail = true;
         for (std::size_t k = 0; k < n; ++k) {
             const std::size_t by = match.by[static_cast<std::size_t>(rows[k].stop)];
             if (lastTripAt[by] != static_cast<int>(t)) {
                 lastTripAt[by] = static_cast<int>(t);
-                ++stopTrips[by];
+                ++g.stopTrips[by];
             }
         }
 
@@ -616,7 +436,7 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
             report.tripsNotRunning += static_cast<int>(runs.size());
             continue;
         }
-        runningRail += static_cast<int>(runs.size());
+        g.runningRail += static_cast<int>(runs.size());
 
         std::optional<char> digit;
         for (const std::string* text :
@@ -633,21 +453,9 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
             continue;
         }
 
-        Candidate c{{}, rows, n, *digit, {}, days, {}};
-        if (isShortNumber(trip.shortName)) {
-            c.number = padded(trip.shortName);
-        } else {
-            std::optional<std::string> number = lastDigits(trip.shortName);
-            std::string from = "trip_short_name";
-            if (!number) {
-                number = lastDigits(trip.id);
-                from = "trip_id";
-            }
-            c.number = number.value_or("0000");
-            c.notes.push_back("trip_short_name \"" + trip.shortName +
-                              "\" is not one to four digits; train number " + c.number +
-                              (number ? " from its " + from : " written"));
-        }
+        std::vector<std::string> notes;
+        std::string number = trainNumber(trip, notes);
+        Candidate c{{}, rows, n, *digit, std::move(number), days, std::move(notes)};
         if (interpolated > 0) {
             c.notes.push_back("no time at " + std::to_string(interpolated) +
                               (interpolated == 1 ? " stop" : " stops") +
@@ -655,16 +463,29 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
         }
         for (const Run& run : runs) {
             c.run = run;
-            candidates.push_back(c);
+            g.candidates.push_back(c);
         }
     }
+    return g;
+}
 
-    const std::vector<SameTrain> trains = mergeSameTrains(candidates, report);
+// A train as it is to be written, and the candidate it was made from.
+struct MadeTrain {
+    Train train;
+    std::size_t candidate;
+};
 
-    TimetableSetBuilder builder;
-    std::vector<std::size_t> candidateOfTrain;
-    const StopTime* givenBack = times;
+// Each merged train with its RunCode and its calls at stations, given to `emit` in order; the
+// trains that cannot be written so are left out. Over the built-in catalogue a pattern no
+// RunCode says is left out; with the feed's own network it gets a RunCode of the set's own.
+void makeTrains(const Feed& feed, const ImportOptions& options,
+                const std::vector<Candidate>& candidates, const std::vector<SameTrain>& trains,
+                const FeedStations& match, const SetRunCodes& own, ImportReport& report,
+                const std::function<void(MadeTrain)>& emit) {
+    std::vector<std::int32_t> cells;
+    const StopTime* givenBack = feed.stopTimes.data();
     constexpr std::size_t kGiveBackRows = 1 << 16;
+    const bool ownLines = options.lines == LineSource::Own;
     for (const SameTrain& same : trains) {
         const Candidate& c = candidates[same.first];
         if (c.rows - givenBack >= static_cast<std::ptrdiff_t>(kGiveBackRows)) {
@@ -681,29 +502,33 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
             runCode = std::string("000") + c.digit;
         } else {
             const std::optional<std::string> letters = dayLetters(days);
-            if (!letters) {
-                leaveOut(c.run.id, "runs " + dayList(days) + ", days no RunCode can say" + with);
+            if (ownLines && (!letters || (c.digit == '3' && *letters != "000"))) {
+                runCode = own.of(days, c.digit);
+            } else if (!letters) {
+                report.leftOut.push_back(
+                    {c.run.id, "runs " + dayList(days) + ", days no RunCode can say" + with});
                 continue;
-            }
-            if (c.digit == '3' && *letters != "000") {
-                leaveOut(c.run.id, "통일호 runs only daily in the timetable files; this one runs " +
-                                       dayList(days) + with);
+            } else if (c.digit == '3' && *letters != "000") {
+                report.leftOut.push_back(
+                    {c.run.id, "통일호 runs only daily in the timetable files; this one runs " +
+                                   dayList(days) + with});
                 continue;
+            } else {
+                runCode = *letters + c.digit;
             }
-            runCode = *letters + c.digit;
         }
 
         const StopTime* rows = c.rows;
         const std::size_t n = c.rowCount;
         cellTimes(rows, n, cells);
-        Train train;
-        train.id = c.run.id;
-        train.runCode = runCode;
-        train.number = c.number;
-        train.calls.reserve(n);
+        MadeTrain m{{c.run.id, runCode, c.number, {}}, same.first};
+        m.train.calls.reserve(n);
         std::string late;
-        for (std::size_t k = 0; k < n; ++k) {
+        std::string past;
+        for (std::size_t k = 0; k < n && past.empty(); ++k) {
             const int station = match.station[static_cast<std::size_t>(rows[k].stop)];
+            if (station == kPastLastStation)
+                past = feed.stops[static_cast<std::size_t>(rows[k].stop)].id;
             if (station < 0)
                 continue;
             const std::int32_t seconds = cells[k] + c.run.shift;
@@ -713,24 +538,112 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
                        feed.stops[static_cast<std::size_t>(rows[k].stop)].id;
                 break;
             }
-            train.calls.push_back({station, minutes});
+            m.train.calls.push_back({station, minutes});
         }
         if (!late.empty()) {
-            leaveOut(c.run.id, "a time later than 33:59 (" + late + "), which no cell can hold");
+            report.leftOut.push_back(
+                {c.run.id, "a time later than 33:59 (" + late + "), which no cell can hold"});
             continue;
         }
-        const std::size_t calls = train.calls.size();
-        if (builder.add(std::move(train)).empty()) {
-            leaveOut(c.run.id, calls < 2 ? "calls at fewer than two catalogue stations"
-                                         : "runs along no catalogue line in stop order");
+        if (!past.empty()) {
+            report.leftOut.push_back({c.run.id, "calls at stop " + past + ", a station past the " +
+                                                    std::to_string(kMaxOwnStations) +
+                                                    " a network can have"});
             continue;
         }
-        candidateOfTrain.push_back(same.first);
-        for (const std::string& note : c.notes)
-            report.notes.push_back({c.run.id, note});
+        emit(std::move(m));
     }
+}
 
-    TimetableSetBuilder::Built built = builder.build();
+// The trains in the builder, and for each of its entries the made train it is (a train cut
+// into pieces stands there once a piece).
+struct Placed {
+    TimetableSetBuilder builder;
+    std::vector<std::size_t> madeOf;
+    std::vector<std::string> ids;          // by made train
+    std::vector<std::size_t> candidateOf;  // by made train
+};
+
+// Over the built-in catalogue: the train into the lines it runs along.
+void placeOnCatalogue(MadeTrain made, const std::vector<Candidate>& candidates, Placed& placed,
+                      ImportReport& report) {
+    const std::size_t calls = made.train.calls.size();
+    const std::size_t index = placed.ids.size();
+    placed.ids.push_back(made.train.id);
+    placed.candidateOf.push_back(made.candidate);
+    placed.madeOf.push_back(index);
+    const std::string& id = placed.ids.back();
+    if (placed.builder.add(std::move(made.train)).empty()) {  // then never counted as written
+        report.leftOut.push_back({id, calls < 2 ? "calls at fewer than two catalogue stations"
+                                                : "runs along no catalogue line in stop order"});
+        return;
+    }
+    for (const std::string& note : candidates[made.candidate].notes)
+        report.notes.push_back({id, note});
+}
+
+// With the feed's own network: the lines planned from the trains' station sequences, and
+// every train into its one file (a piece of it into each of its files).
+NetworkData::Line networkLine(int number, const PlannedLine& line,
+                              const std::vector<NetworkData::Station>& stations) {
+    NetworkData::Line out{number, line.name, {}};
+    for (const int s : line.stations)
+        out.stops.push_back(stations[static_cast<std::size_t>(s)].code);
+    return out;
+}
+
+void placeOnOwnLines(const std::vector<MadeTrain>& made, const std::vector<Candidate>& candidates,
+                     NetworkData& network, std::optional<Placed>& placed, ImportReport& report) {
+    // Each train's stations, a station called at twice in a row once, and where in its calls
+    // each of them begins.
+    std::vector<LineTrain> sequences(made.size());
+    std::vector<std::vector<std::size_t>> callOf(made.size());
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const auto& calls = made[i].train.calls;
+        sequences[i].firstMinutes = calls.empty() ? 0 : calls.front().minutes;
+        for (std::size_t k = 0; k < calls.size(); ++k) {
+            if (!sequences[i].stations.empty() && sequences[i].stations.back() == calls[k].station)
+                continue;
+            sequences[i].stations.push_back(calls[k].station);
+            callOf[i].push_back(k);
+        }
+        callOf[i].push_back(calls.size());
+    }
+    std::vector<std::u16string> names;
+    for (const NetworkData::Station& s : network.stations)
+        names.push_back(s.name);
+    const LinePlan plan = planLines(sequences, names);
+    for (std::size_t l = 0; l < plan.lines.size(); ++l)
+        network.lines.push_back(networkLine(static_cast<int>(l), plan.lines[l], network.stations));
+
+    placed.emplace(Placed{TimetableSetBuilder(network), {}, {}, {}});
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const std::string& id = made[i].train.id;
+        placed->ids.push_back(id);
+        placed->candidateOf.push_back(made[i].candidate);
+        if (plan.pieces[i].empty()) {
+            report.leftOut.push_back({id, plan.reasons[i]});
+            continue;
+        }
+        for (const LinePiece& piece : plan.pieces[i]) {
+            Train part = made[i].train;
+            const auto& calls = made[i].train.calls;
+            part.calls.assign(calls.begin() + static_cast<std::ptrdiff_t>(callOf[i][piece.from]),
+                              calls.begin() + static_cast<std::ptrdiff_t>(callOf[i][piece.to]));
+            placed->builder.add(std::move(part), {piece.line, piece.direction});
+            placed->madeOf.push_back(i);
+        }
+        for (const std::string& note : candidates[made[i].candidate].notes)
+            report.notes.push_back({id, note});
+        if (!plan.reasons[i].empty())
+            report.notes.push_back({id, plan.reasons[i]});
+    }
+}
+
+// What the report says of the files built: the trains written, those over a file's limit, the
+// train numbers shared within a file.
+void reportBuilt(const TimetableSetBuilder::Built& built, const Placed& placed,
+                 const std::vector<Candidate>& candidates, ImportReport& report) {
     for (const auto& file : built.files) {
         if (file.trains > 0)
             ++report.filesWithTrains;
@@ -739,39 +652,48 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
     }
     // A train is written when at least one of its files kept it; it is left out, once, when
     // none did.
-    std::vector<std::string> filesDropped(candidateOfTrain.size());
+    const std::size_t count = placed.ids.size();
+    std::vector<std::string> filesDropped(count);
     std::vector<std::size_t> droppedOrder;
-    std::vector<int> dropCount(candidateOfTrain.size());
+    std::vector<int> dropCount(count);
+    std::vector<int> placements(count);
+    for (std::size_t e = 0; e < placed.madeOf.size(); ++e)
+        placements[placed.madeOf[e]] += placed.builder.placements(e);
     for (const auto& d : built.dropped) {
-        if (dropCount[d.train]++ == 0)
-            droppedOrder.push_back(d.train);
-        filesDropped[d.train] += (filesDropped[d.train].empty() ? "" : ", ") + d.file;
+        const std::size_t m = placed.madeOf[d.train];
+        if (dropCount[m]++ == 0)
+            droppedOrder.push_back(m);
+        filesDropped[m] += (filesDropped[m].empty() ? "" : ", ") + d.file;
     }
     for (const std::size_t i : droppedOrder) {
         const std::string limit =
             "over the limit of " + std::to_string(kTrainsPerFile) + " trains in " + filesDropped[i];
-        if (dropCount[i] < builder.placements(i)) {
-            report.notes.push_back({builder.train(i).id, limit + "; written in its other files"});
-        } else {
-            report.leftOut.push_back(
-                {builder.train(i).id, limit + "; the earlier ones are written"});
-        }
+        if (dropCount[i] < placements[i])
+            report.notes.push_back({placed.ids[i], limit + "; written in its other files"});
+        else
+            report.leftOut.push_back({placed.ids[i], limit + "; the earlier ones are written"});
     }
     for (const auto& s : built.shared) {
+        const std::size_t first = placed.madeOf[s.first];
+        const std::size_t second = placed.madeOf[s.second];
         // The runs of one trip of frequencies.txt all carry its number.
-        if (candidates[candidateOfTrain[s.first]].run.trip ==
-            candidates[candidateOfTrain[s.second]].run.trip) {
+        if (candidates[placed.candidateOf[first]].run.trip ==
+            candidates[placed.candidateOf[second]].run.trip) {
             continue;
         }
-        report.notes.push_back(
-            {builder.train(s.second).id, "shares train number " + s.number + " with trip " +
-                                             builder.train(s.first).id + " in " + s.file});
+        report.notes.push_back({placed.ids[second], "shares train number " + s.number +
+                                                        " with trip " + placed.ids[first] + " in " +
+                                                        s.file});
     }
-    for (std::size_t i = 0; i < candidateOfTrain.size(); ++i) {
-        if (dropCount[i] < builder.placements(i))
+    for (std::size_t i = 0; i < count; ++i) {
+        if (placements[i] > 0 && dropCount[i] < placements[i])
             ++report.tripsWritten;
     }
+}
 
+// What the report says of the stops that rail trips call at.
+void reportStops(const Feed& feed, const FeedStations& match, const std::vector<int>& stopTrips,
+                 ImportReport& report) {
     std::set<int> stations;
     for (std::size_t i = 0; i < feed.stops.size(); ++i) {
         if (stopTrips[i] == 0)
@@ -779,6 +701,8 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
         const int station = match.station[i];
         if (station == kNoStation) {
             report.unmatched.push_back({feed.stops[i].id, feed.stops[i].name, stopTrips[i]});
+        } else if (station == kPastLastStation) {
+            continue;  // its trips are left out, each with the reason
         } else if (station == kLeftOutStation) {
             ++report.stopsLeftOut;
         } else {
@@ -790,45 +714,87 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
     std::stable_sort(
         report.unmatched.begin(), report.unmatched.end(),
         [](const UnmatchedStop& a, const UnmatchedStop& b) { return a.trips > b.trips; });
-
-    if (report.tripsWritten == 0) {
-        if (!anyRail) {
-            report.emptyReason = "the feed has no trip on a rail route (route_type " +
-                                 railTypesText(options.railTypes) + "; --route-types names others)";
-        } else if (report.stationsMatched == 0) {
-            report.emptyReason =
-                "no stop of its rail trips matches a catalogue station (--stations "
-                "maps them by hand)";
-        } else if (runningRail == 0) {
-            report.emptyReason = "no rail trip runs on the days read";
-        } else {
-            report.emptyReason = "every trip that runs on the days read was left out";
-        }
-    }
-    result.files = std::move(built.files);
-    return result;
 }
 
-std::vector<StationOverride> readStationsFile(const std::string& name, std::string_view bytes) {
-    std::vector<StationOverride> overrides;
-    CsvTable table(name, {{"stop_id", true}, {"station", true}}, [&](const Row& row) {
-        if (row[0].empty())
-            row.fail(0, "empty stop_id");
-        if (row[1] == "-") {
-            overrides.push_back({std::string(row[0]), kLeftOutStation});
-            return;
+std::string emptyReason(const Gathered& g, const ImportOptions& options,
+                        const ImportReport& report) {
+    if (!g.anyRail) {
+        return "the feed has no trip on a rail route (route_type " +
+               railTypesText(options.railTypes) + "; --route-types names others)";
+    }
+    if (report.stationsMatched == 0) {
+        return options.lines == LineSource::Own
+                   ? "no stop of its rail trips is a station (the stations file leaves them out)"
+                   : "no stop of its rail trips matches a catalogue station (--stations maps "
+                     "them by hand)";
+    }
+    if (g.runningRail == 0)
+        return "no rail trip runs on the days read";
+    return "every trip that runs on the days read was left out";
+}
+
+}  // namespace
+
+ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
+                        const Progress& progress) {
+    const bool ownLines = options.lines == LineSource::Own;
+    const Feed feed = readFeed(source, progress);  // read the tables
+    ImportResult result;
+    ImportReport& report = result.report;
+    report.feedNotes = feed.notes;
+    chooseDays(feed, options, report);  // services to days
+
+    NetworkData network;  // stops to stations
+    FeedStations match = ownLines ? ownStations(feed, options.stations, railStops(feed, options))
+                                  : catalogueStations(feed, options.stations);
+    if (ownLines) {
+        network.stations = match.stations;
+        for (const FeedStations::Renamed& r : match.renamed)
+            report.renamed.push_back({r.stop, toUtf8(r.shared), toUtf8(r.name)});
+        report.stationNotes = match.notes;
+    }
+    Gathered gathered = gatherCandidates(feed, options, match, report);
+    const std::vector<SameTrain> trains = mergeSameTrains(gathered.candidates, report);
+    SetRunCodes runCodes;  // with the feed's own network, for every pattern a train runs on
+    if (ownLines && !options.date) {
+        std::vector<std::pair<unsigned, char>> patterns;
+        for (const SameTrain& same : trains)
+            patterns.emplace_back(same.days, gathered.candidates[same.first].digit);
+        runCodes = assignRunCodes(patterns);
+    }
+    std::optional<Placed> placed;  // trips to lines: over the catalogue as they are made
+    std::vector<MadeTrain> made;
+    if (!ownLines)
+        placed.emplace();
+    makeTrains(feed, options, gathered.candidates, trains, match, runCodes, report,
+               [&](MadeTrain train) {
+                   if (ownLines)
+                       made.push_back(std::move(train));
+                   else
+                       placeOnCatalogue(std::move(train), gathered.candidates, *placed, report);
+               });
+    if (ownLines) {
+        network.runCodes = runCodes.own;
+        placeOnOwnLines(made, gathered.candidates, network, placed, report);
+    }
+    TimetableSetBuilder::Built built = placed->builder.build();  // write
+
+    reportBuilt(built, *placed, gathered.candidates, report);
+    reportStops(feed, match, gathered.stopTrips, report);
+    if (ownLines) {
+        report.ownNetwork = true;
+        report.unmatched.clear();
+        report.networkStations = static_cast<int>(network.stations.size());
+        report.networkLines = static_cast<int>(network.lines.size());
+        for (const NetworkData::RunCode& code : network.runCodes) {
+            report.runCodes.push_back(toUtf8(code.code) + " " + toUtf8(code.label) + " " +
+                                      toUtf8(code.days));
         }
-        const std::u16string text = fromUtf8(row[1]);
-        int station = stationByNameOrCode(text);
-        if (station == kNoStation && text.size() > 1 && text.back() == u'역')
-            station = stationByName(text.substr(0, text.size() - 1));
-        if (station == kNoStation)
-            row.fail(1, "\"" + std::string(row[1]) + "\" is no catalogue station name or code");
-        overrides.push_back({std::string(row[0]), station});
-    });
-    table.feed(bytes);
-    table.finish();
-    return overrides;
+    }
+    if (report.tripsWritten == 0)
+        report.emptyReason = emptyReason(gathered, options, report);
+    result.files = std::move(built.files);
+    return result;
 }
 
 std::optional<std::vector<std::pair<int, int>>> parseRouteTypes(std::string_view text) {
@@ -883,6 +849,11 @@ std::string reasonKind(const std::string& reason) {
         return "over the limit of " + std::to_string(kTrainsPerFile) + " trains of a file";
     if (kind.rfind("stop_sequence ", 0) == 0)
         return "stop_sequence given twice";
+    if (kind.rfind("calls at ", 0) == 0 && reason.find("overlapping pieces") != std::string::npos)
+        return "written as overlapping pieces";
+    if (kind.rfind("calls at stop ", 0) == 0 &&
+        reason.find(" a network can have") != std::string::npos)
+        return "calls at a station past the last code a network can have";
     if (kind.rfind("통일호", 0) == 0)
         return "통일호 not running daily";
     return kind;
@@ -898,6 +869,26 @@ std::string reportSummary(const ImportReport& r) {
     out += "Read " + period + ", " + r.why + ".\n";
     for (const std::string& note : r.feedNotes)
         out += "Note: " + note + "\n";
+    if (r.ownNetwork) {
+        out += "Network: the feed's own, " + std::to_string(r.networkStations) + " stations, " +
+               std::to_string(r.networkLines) + " lines, " + std::to_string(r.runCodes.size()) +
+               (r.runCodes.size() == 1 ? " RunCode" : " RunCodes") + " of its own\n";
+        for (std::size_t i = 0; i < r.renamed.size() && i < kScreenful; ++i) {
+            const RenamedStation& n = r.renamed[i];
+            out += "  " + terminalText(n.name) + ": the station of stop " + terminalText(n.stopId) +
+                   ", as another is named " + terminalText(n.shared) + "\n";
+        }
+        if (r.renamed.size() > kScreenful)
+            out += "  and " + std::to_string(r.renamed.size() - kScreenful) + " more renamed\n";
+        for (std::size_t i = 0; i < r.runCodes.size() && i < kScreenful; ++i)
+            out += "  RunCode " + r.runCodes[i] + "\n";
+        for (std::size_t i = 0; i < r.stationNotes.size() && i < kScreenful; ++i)
+            out += "  Note: " + terminalText(r.stationNotes[i]) + "\n";
+        if (r.stationNotes.size() > kScreenful)
+            out += "  and " + std::to_string(r.stationNotes.size() - kScreenful) + " more notes\n";
+        if (r.runCodes.size() > kScreenful)
+            out += "  and " + std::to_string(r.runCodes.size() - kScreenful) + " more RunCodes\n";
+    }
     out += "Stops: " + std::to_string(r.stopsMatched) + " matched (" +
            std::to_string(r.stationsMatched) + " stations), " + std::to_string(r.unmatched.size()) +
            " not matched";
@@ -954,6 +945,30 @@ std::string reportJson(const ImportReport& r) {
         appendJson(out, r.feedNotes[i]);
     }
     out += r.feedNotes.empty() ? "],\n" : "\n  ],\n";
+    if (r.ownNetwork) {
+        out += "  \"network\": {\"stations\": " + std::to_string(r.networkStations) +
+               ", \"lines\": " + std::to_string(r.networkLines) + ", \"renamed\": [";
+        for (std::size_t i = 0; i < r.renamed.size(); ++i) {
+            out += i == 0 ? "\n    {\"stop_id\": " : ",\n    {\"stop_id\": ";
+            appendJson(out, r.renamed[i].stopId);
+            out += ", \"shared_name\": ";
+            appendJson(out, r.renamed[i].shared);
+            out += ", \"name\": ";
+            appendJson(out, r.renamed[i].name);
+            out += "}";
+        }
+        out += r.renamed.empty() ? "], \"run_codes\": [" : "\n  ], \"run_codes\": [";
+        for (std::size_t i = 0; i < r.runCodes.size(); ++i) {
+            out += i == 0 ? "\n    " : ",\n    ";
+            appendJson(out, r.runCodes[i]);
+        }
+        out += r.runCodes.empty() ? "], \"notes\": [" : "\n  ], \"notes\": [";
+        for (std::size_t i = 0; i < r.stationNotes.size(); ++i) {
+            out += i == 0 ? "\n    " : ",\n    ";
+            appendJson(out, r.stationNotes[i]);
+        }
+        out += r.stationNotes.empty() ? "]},\n" : "\n  ]},\n";
+    }
     out += "  \"stops\": {\"matched\": " + std::to_string(r.stopsMatched) +
            ", \"stations\": " + std::to_string(r.stationsMatched) +
            ", \"left_out\": " + std::to_string(r.stopsLeftOut) + ", \"unmatched\": [";

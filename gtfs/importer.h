@@ -1,6 +1,8 @@
 #pragma once
-// A GTFS feed onto the catalogue: every trip that can be written truthfully becomes a train in
-// the timetable files of the lines it runs along; the rest is left out and reported.
+// A GTFS feed as a timetable set: every trip that can be written truthfully becomes a train in
+// the timetable files, either of a network of the feed's own (its stations, lines derived from
+// the trips' stop orders and running days, written beside the files) or of the built-in
+// catalogue's lines it runs along; the rest is left out and reported.
 
 #include <optional>
 #include <stdexcept>
@@ -9,30 +11,24 @@
 #include <vector>
 
 #include "gtfs/feed_source.h"
+#include "gtfs/feed_stations.h"
 #include "gtfs/feed_tables.h"
+#include "gtfs/running_days.h"
 #include "gtfs/timetable_set.h"
 
 namespace tavimo::gtfs {
 
-// The station of a stop that the stations file leaves out on purpose ("-").
-inline constexpr int kLeftOutStation = -2;
-
-struct StationOverride {
-    std::string stopId;
-    int station;  // a catalogue station, or kLeftOutStation
-};
+// Whose lines the set is written on: the feed's own network, or the built-in catalogue's.
+enum class LineSource { BuiltIn, Own };
 
 struct ImportOptions {
+    // The command writes the feed's own network unless told; a caller of importFeed says so.
+    LineSource lines = LineSource::BuiltIn;
     std::optional<int> date;    // days since 1970-01-01: the trains of that day, as daily
     std::optional<int> weekOf;  // the first of the seven days to read the running days over
     std::vector<StationOverride> stations;
     // The route_type values that are rail, as ranges from-to; empty for 2 and 100 to 117.
     std::vector<std::pair<int, int>> railTypes;
-};
-
-// A date or week to read that no service of the feed runs in.
-struct OutsideCalendar : std::runtime_error {
-    using std::runtime_error::runtime_error;
 };
 
 // The stop whose name the matching used: the parent station where there is one.
@@ -45,6 +41,13 @@ struct UnmatchedStop {
 struct LeftOut {
     std::string trip;
     std::string reason;
+};
+
+// A station given another name than the feed's, because two stations share that one.
+struct RenamedStation {
+    std::string stopId;  // the stop that decides the station
+    std::string shared;  // the name another station has
+    std::string name;    // as written
 };
 
 struct ImportReport {
@@ -73,11 +76,19 @@ struct ImportReport {
         int offered;
     };
     std::vector<FileCount> nearLimit;  // 90 trains or more
+    // With the feed's own network: what it holds. `unmatched` is empty then.
+    bool ownNetwork = false;
+    int networkStations = 0;
+    int networkLines = 0;
+    std::vector<RenamedStation> renamed;
+    std::vector<std::string> stationNotes;  // a name cut to fit, a stop named by its id
+    std::vector<std::string> runCodes;      // of the set's own: "2000 (무)월~금 월화수목금"
     // When no train would be written: why, in a few words.
     std::string emptyReason;
 };
 
 struct ImportResult {
+    // The timetable files; with the feed's own network, the network file after them.
     std::vector<TimetableSetBuilder::File> files;
     ImportReport report;
 };
@@ -88,11 +99,6 @@ inline constexpr int kNearLimit = 90;
 // OutsideCalendar for a date or week that no service of the feed runs in.
 ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
                         const Progress& progress = {});
-
-// The --stations file: a header "stop_id,station", then a catalogue name or station code for
-// each stop (a trailing 역 may be written), or "-" to leave the stop out. Throws FeedError for a
-// station the catalogue does not have.
-std::vector<StationOverride> readStationsFile(const std::string& name, std::string_view bytes);
 
 // "2,100-117" as ranges for ImportOptions::railTypes; nullopt when it is not such a list.
 std::optional<std::vector<std::pair<int, int>>> parseRouteTypes(std::string_view text);
