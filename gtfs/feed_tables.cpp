@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <set>
@@ -109,6 +110,19 @@ std::string quoted(std::string_view text) {
     if (text.size() > kShown)
         shown += "...";
     return "\"" + shown + "\"";
+}
+
+// Whether two short texts such as ids are the same, without a call for each comparison.
+[[gnu::always_inline]] inline bool sameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    if (a.size() > 16)
+        return std::memcmp(a.data(), b.data(), a.size()) == 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
 }
 
 // The usual HH:MM:SS at once; false for any other text, which parseTime then reads.
@@ -364,16 +378,16 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
         [&](const Row& row) {
             StopTime st{};
             if (lastTripIndex < 0 ||
-                row[0] != feed.trips[static_cast<std::size_t>(lastTripIndex)].id) {
+                !sameText(row[0], feed.trips[static_cast<std::size_t>(lastTripIndex)].id)) {
                 const auto next = static_cast<std::size_t>(lastTripIndex + 1);
-                if (next < feed.trips.size() && feed.trips[next].id == row[0])
+                if (next < feed.trips.size() && sameText(feed.trips[next].id, row[0]))
                     lastTripIndex = static_cast<int>(next);
                 else
                     lastTripIndex = lookUp(feed.tripIndex, row[0], row, 0, "trip_id", "trips.txt");
             }
             st.trip = lastTripIndex;
             int& slot = stopBySlot[slotOf(row[3])];
-            if (slot < 0 || feed.stops[static_cast<std::size_t>(slot)].id != row[3])
+            if (slot < 0 || !sameText(feed.stops[static_cast<std::size_t>(slot)].id, row[3]))
                 slot = lookUp(feed.stopIndex, row[3], row, 3, "stop_id", "stops.txt");
             st.stop = slot;
             int sequence = 0;
@@ -396,7 +410,7 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
             for (std::size_t c : {std::size_t{1}, std::size_t{2}}) {
                 std::int32_t& time = c == 1 ? st.arrival : st.departure;
                 time = kNoTime;
-                if (c == 2 && row[2] == row[1]) {
+                if (c == 2 && sameText(row[2], row[1])) {
                     time = st.arrival;  // most rows give the same time twice
                 } else if (!row[c].empty() && !readUsualTime(row[c], time) &&
                            !parseTime(row[c], time)) {
