@@ -453,6 +453,14 @@ void CsvTable::feed(std::string_view bytes) {
                         "more than " + std::to_string(s.limits.tableBytes) +
                             " bytes unpacked, more than a table of a feed holds");
     }
+    if (!s.started && s.pending.empty() && bytes.size() >= kByteOrderMark.size()) {
+        // The mark is decided by this piece alone, which need not be copied.
+        s.started = true;
+        if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+            bytes.remove_prefix(kByteOrderMark.size());
+        s.parse(bytes);
+        return;
+    }
     if (!s.started) {
         s.pending.append(bytes);
         if (s.pending.size() < kByteOrderMark.size() &&
