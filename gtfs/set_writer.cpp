@@ -52,6 +52,7 @@ std::string reason(const std::filesystem::path& path, int code) {
 struct OpenFiles {
     std::vector<int> fds;
     std::vector<std::size_t> indices;
+    bool scarce = false;  // the process ran out of descriptors on the way
 };
 
 // Every open file on disk, then closed: the data of each was sent on its way when it was
@@ -69,10 +70,12 @@ bool syncAndClose(OpenFiles& open, const std::vector<TimetableSetBuilder::File>&
                 failures[i] = errno;
         }
     };
-    constexpr std::size_t kSyncThreads = 8;
+    // A process at the end of its descriptors syncs on this thread alone: what a new thread
+    // would need of the system (a sanitizer's checks among it) may find none left.
+    const std::size_t threadCount = open.scarce ? 1 : std::min<std::size_t>(8, count);
     std::vector<std::thread> threads;
     try {
-        for (std::size_t t = 1; t < std::min(kSyncThreads, count); ++t)
+        for (std::size_t t = 1; t < threadCount; ++t)
             threads.emplace_back(work);
     } catch (const std::system_error&) {
         // Fewer threads, or this one alone.
@@ -110,6 +113,7 @@ bool writeFile(int dir, const std::vector<TimetableSetBuilder::File>& files, std
     const TimetableSetBuilder::File& file = files[index];
     int fd = openat(dir, file.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && (errno == EMFILE || errno == ENFILE) && !open.fds.empty()) {
+        open.scarce = true;
         if (!syncAndClose(open, files, shown, error))
             return false;
         fd = openat(dir, file.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
