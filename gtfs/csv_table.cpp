@@ -295,7 +295,7 @@ bool CsvTable::State::takePlainLine(std::string_view text) {
     return {first, static_cast<std::size_t>(last - first)};
 }
 
-// The data row of a plain line, `line` its text without the line end and `commas` where its
+// The data row of a plain line, `text` the line without its end and `commas` where its
 // commas are: as takeRow takes the same fields, but only the declared columns' are cut out.
 void CsvTable::State::takePlainRow(std::string_view text, const std::uint32_t* commas,
                                    std::size_t count) {

@@ -418,6 +418,8 @@ bool writeTimetableSet(const std::filesystem::path& target,
     }
     bool ok = true;
     OpenFiles open;
+    open.fds.reserve(files.size());
+    open.indices.reserve(files.size());
     for (std::size_t index = 0; index < files.size(); ++index) {
         const auto& file = files[index];
         if (file.name.size() >= sizeof gNames[0]) {
