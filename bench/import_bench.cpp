@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,19 +94,21 @@ std::vector<std::pair<std::string, std::string>> syntheticFeed(long rows) {
             {"stop_times.txt", times}};
 }
 
-// The floor: every file inflated, the bytes dropped.
+// The floor: every file inflated, the bytes dropped. Into pieces of the size the import reads,
+// in one buffer that is never cleared, as the import's are not.
 int readFeed(const char* path) {
     int error = 0;
     zip_t* archive = zip_open(path, ZIP_RDONLY, &error);
     if (archive == nullptr)
         return 1;
-    std::vector<char> piece(1 << 20);
+    constexpr std::size_t kPiece = 1 << 20;
+    const std::unique_ptr<char[]> piece(new char[kPiece]);
     std::uint64_t total = 0;
     for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
         zip_file_t* file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
         if (file == nullptr)
             return 1;
-        for (zip_int64_t got; (got = zip_fread(file, piece.data(), piece.size())) > 0;)
+        for (zip_int64_t got; (got = zip_fread(file, piece.get(), kPiece)) > 0;)
             total += static_cast<std::uint64_t>(got);
         zip_fclose(file);
     }

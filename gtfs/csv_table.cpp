@@ -3,15 +3,64 @@
 #include <csv.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tavimo::gtfs {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kAbsent = std::numeric_limits<std::size_t>::max();
+
+// Where in 64 bytes the commas, the line feeds and the bytes that make a line other than plain
+// (quotes, carriage returns) are, one bit a byte.
+struct Marks {
+    std::uint64_t commas = 0;
+    std::uint64_t newlines = 0;
+    std::uint64_t others = 0;
+};
+
+Marks marksOf(const char* block) {
+    Marks marks;
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i newline = _mm_set1_epi8('\n');
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i carriage = _mm_set1_epi8('\r');
+    for (int i = 0; i < 4; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+        const auto bits = [&](__m128i hit) {
+            return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(hit)))
+                   << (16 * i);
+        };
+        marks.commas |= bits(_mm_cmpeq_epi8(bytes, comma));
+        marks.newlines |= bits(_mm_cmpeq_epi8(bytes, newline));
+        marks.others |=
+            bits(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, carriage)));
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        marks.commas |= block[i] == ',' ? bit : 0;
+        marks.newlines |= block[i] == '\n' ? bit : 0;
+        marks.others |= block[i] == '"' || block[i] == '\r' ? bit : 0;
+    }
+#endif
+    return marks;
+}
+
+// Lines with more fields are left to the line-by-line reading.
+constexpr std::size_t kPlainFields = 256;
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string describe(const std::string& file, std::uint64_t line, std::uint64_t column,
                      const std::string& message) {
@@ -183,6 +232,8 @@ struct CsvTable::State {
 
     void parse(std::string_view bytes);
     bool takePlainLine(std::string_view text);
+    std::size_t takePlainLines(std::string_view bytes);
+    void takePlainRow(std::string_view text, const std::uint32_t* commas, std::size_t count);
 };
 
 extern "C" {
@@ -233,19 +284,122 @@ bool CsvTable::State::takePlainLine(std::string_view text) {
     return true;
 }
 
-// Line by line, so that every row and every parse error knows its line.
+// A field of a plain line with the blanks around it trimmed, as the parser trims them.
+[[gnu::always_inline]] inline std::string_view trimmed(const char* first, const char* last) {
+    if (first < last && (isBlank(*first) || isBlank(last[-1]))) {
+        while (first < last && isBlank(*first))
+            ++first;
+        while (last > first && isBlank(last[-1]))
+            --last;
+    }
+    return {first, static_cast<std::size_t>(last - first)};
+}
+
+// The data row of a plain line, `text` the line without its end and `commas` where its
+// commas are: as takeRow takes the same fields, but only the declared columns' are cut out.
+void CsvTable::State::takePlainRow(std::string_view text, const std::uint32_t* commas,
+                                   std::size_t count) {
+    const char* const data = text.data();
+    const auto begin = [&](std::size_t i) { return i == 0 ? 0 : commas[i - 1] + 1; };
+    const auto end = [&](std::size_t i) { return i == count - 1 ? text.size() : commas[i]; };
+    const auto fieldAt = [&](std::size_t i) { return trimmed(data + begin(i), data + end(i)); };
+    if (count == headerFields + 1 && fieldAt(headerFields).empty()) {
+        if (extraFieldLine == 0)
+            extraFieldLine = line;
+    } else if (count > headerFields) {
+        throw FeedError(file, line, headerFields + 1,
+                        "a row with " + std::to_string(count) + " fields under a header of " +
+                            std::to_string(headerFields));
+    }
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const std::size_t i = fileIndex[c];
+        views[c] = i < count ? fieldAt(i) : std::string_view();
+    }
+    ++rowCount;
+    Row row;
+    row.file_ = &file;
+    row.line_ = line;
+    row.fields_ = views;
+    row.fileColumns_ = fileColumns;
+    handler(row);
+}
+
+// The plain lines at the start of `bytes`, as takePlainLine takes them one by one, found 64 bytes
+// a step: where the commas and line ends are is known for a whole step at once, so that the
+// bytes between them are never looked at one by one, and only the declared columns' fields are
+// cut out. Stops before the first line that is not plain or not complete, before one longer than
+// a field may be (so that no field of the lines taken can be too long), and before the header
+// and a line with more fields than kPlainFields; the line-by-line reading then takes that line,
+// and reports what is wrong with it. Returns the bytes taken.
+std::size_t CsvTable::State::takePlainLines(std::string_view bytes) {
+    if (parser.pstate != 0 || failure || !headerDone)
+        return 0;
+    const char* const data = bytes.data();
+    const std::size_t size = bytes.size();
+    const std::uint64_t longest = std::min(limits.lineBytes, limits.fieldBytes);
+    std::size_t lineStart = 0;
+    std::size_t crlf = kAbsent;  // the line feed after a carriage return that ended a line
+    std::uint32_t commas[kPlainFields];
+    std::size_t count = 0;  // commas in the line so far
+    for (std::size_t block = 0; block < size; block += 64) {
+        Marks marks;
+        if (size - block >= 64) {
+            marks = marksOf(data + block);
+        } else {
+            char tail[64] = {};
+            std::memcpy(tail, data + block, size - block);
+            marks = marksOf(tail);
+            const std::uint64_t inside = (std::uint64_t{1} << (size - block)) - 1;
+            marks.commas &= inside;
+            marks.newlines &= inside;
+            marks.others &= inside;
+        }
+        for (std::uint64_t all = marks.commas | marks.newlines | marks.others; all != 0;
+             all &= all - 1) {
+            const int bit = std::countr_zero(all);
+            const std::size_t at = block + static_cast<std::size_t>(bit);
+            if (at - lineStart > longest)
+                return lineStart;
+            if ((marks.commas >> bit & 1) != 0) {
+                if (count == kPlainFields - 1)
+                    return lineStart;
+                commas[count++] = static_cast<std::uint32_t>(at - lineStart);
+                continue;
+            }
+            if (at == crlf)
+                continue;
+            std::size_t lineFeed = at;
+            if (data[at] == '"')
+                return lineStart;
+            if (data[at] == '\r') {
+                if (at + 1 >= size || data[at + 1] != '\n' || at + 1 - lineStart > longest)
+                    return lineStart;
+                lineFeed = crlf = at + 1;
+            }
+            const std::string_view text(data + lineStart, at - lineStart);
+            // A blank line is no row, as for the parser.
+            if (count > 0 || !trimmed(text.data(), text.data() + text.size()).empty())
+                takePlainRow(text, commas, count + 1);
+            nextLine();
+            count = 0;
+            lineStart = lineFeed + 1;
+        }
+    }
+    return lineStart;
+}
+
+// Line by line, so that every row and every parse error knows its line; runs of plain lines
+// all at once.
 void CsvTable::State::parse(std::string_view bytes) {
-    // Where the next quote is, so that the lines before it need not look for one.
-    std::size_t quote = bytes.find('"');
-    std::size_t at = 0;
     while (!bytes.empty()) {
+        if (lineOffset == 0) {
+            bytes.remove_prefix(takePlainLines(bytes));
+            if (bytes.empty())
+                break;
+        }
         const std::size_t newline = bytes.find('\n');
         const std::size_t size = newline == std::string_view::npos ? bytes.size() : newline + 1;
-        if (quote != std::string_view::npos && quote < at) {
-            const std::size_t next = bytes.find('"');
-            quote = next == std::string_view::npos ? next : at + next;
-        }
-        const bool quoted = quote != std::string_view::npos && quote < at + size;
+        const bool quoted = std::memchr(bytes.data(), '"', size) != nullptr;
         if (lineOffset + size - (newline == std::string_view::npos ? 0 : 1) > limits.lineBytes) {
             throw FeedError(file, line, 0,
                             "a line longer than " + std::to_string(limits.lineBytes) + " bytes");
@@ -255,7 +409,6 @@ void CsvTable::State::parse(std::string_view bytes) {
             rethrow();
             nextLine();
             bytes.remove_prefix(size);
-            at += size;
             continue;
         }
         const std::size_t used =
@@ -277,7 +430,6 @@ void CsvTable::State::parse(std::string_view bytes) {
             lineOffset = 0;
         }
         bytes.remove_prefix(size);
-        at += size;
     }
 }
 
@@ -300,6 +452,14 @@ void CsvTable::feed(std::string_view bytes) {
         throw FeedError(s.file, s.line, 0,
                         "more than " + std::to_string(s.limits.tableBytes) +
                             " bytes unpacked, more than a table of a feed holds");
+    }
+    if (!s.started && s.pending.empty() && bytes.size() >= kByteOrderMark.size()) {
+        // The mark is decided by this piece alone, which need not be copied.
+        s.started = true;
+        if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+            bytes.remove_prefix(kByteOrderMark.size());
+        s.parse(bytes);
+        return;
     }
     if (!s.started) {
         s.pending.append(bytes);

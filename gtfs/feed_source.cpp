@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -17,6 +18,18 @@ namespace tavimo::gtfs {
 namespace {
 
 constexpr std::size_t kPiece = 1 << 20;
+
+// Room for pieces, never cleared: a page of it costs the system only when a piece first reaches
+// it, so that a small file pays for no more than its own bytes (a buffer filled with zeros for
+// each file took a feed of small files longer than reading them).
+class Pieces {
+  public:
+    explicit Pieces(std::size_t count) : room_(new char[count * kPiece]) {}
+    char* operator[](std::size_t i) const { return room_.get() + i * kPiece; }
+
+  private:
+    std::unique_ptr<char[]> room_;
+};
 
 // A feed's files may sit in a folder inside the zip; the first entry of that name decides.
 class ZipFeed final : public FeedSource {
@@ -63,8 +76,7 @@ class ZipFeed final : public FeedSource {
                             std::string("cannot be read from the zip: ") +
                                 zip_error_strerror(zip_get_error(archive_)));
         }
-        constexpr std::size_t kPieces = 4;
-        std::vector<std::vector<char>> pieces(kPieces, std::vector<char>(kPiece));
+        const Pieces pieces(kPieces);
         std::vector<std::size_t> sizes(kPieces);
         std::mutex mutex;
         std::condition_variable changed;
@@ -82,8 +94,7 @@ class ZipFeed final : public FeedSource {
                     if (stop)
                         break;
                 }
-                std::vector<char>& piece = pieces[n % kPieces];
-                const zip_int64_t got = zip_fread(file, piece.data(), piece.size());
+                const zip_int64_t got = zip_fread(file, pieces[n % kPieces], kPiece);
                 std::lock_guard lock(mutex);
                 if (got < 0)
                     failure = zip_error_strerror(zip_file_get_error(file));
@@ -119,7 +130,7 @@ class ZipFeed final : public FeedSource {
                     }
                     n = consumed;
                 }
-                sink(std::string_view(pieces[n % kPieces].data(), sizes[n % kPieces]));
+                sink(std::string_view(pieces[n % kPieces], sizes[n % kPieces]));
                 {
                     std::lock_guard lock(mutex);
                     consumed = n + 1;
@@ -149,6 +160,7 @@ class ZipFeed final : public FeedSource {
         return -1;
     }
 
+    static constexpr std::size_t kPieces = 4;
     std::string path_;
     zip_t* archive_ = nullptr;
 };
@@ -172,12 +184,13 @@ class FolderFeed final : public FeedSource {
         std::ifstream in(folder_ / name, std::ios::binary);
         if (!in)
             throw FeedError(name, 0, 0, std::string("cannot be read: ") + std::strerror(errno));
-        std::vector<char> piece(kPiece);
+        const Pieces pieces(1);
+        char* const piece = pieces[0];
         while (in) {
-            in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+            in.read(piece, static_cast<std::streamsize>(kPiece));
             const auto got = static_cast<std::size_t>(in.gcount());
             if (got > 0)
-                sink(std::string_view(piece.data(), got));
+                sink(std::string_view(piece, got));
         }
         if (in.bad())
             throw FeedError(name, 0, 0, "cannot be read to its end");

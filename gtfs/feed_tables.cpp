@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <new>
 #include <set>
 
 #include "common/text.h"
@@ -13,15 +16,21 @@ namespace {
 
 // Reads one table of the feed through `columns`, row by row; a row with one empty field too
 // many is noted in `notes`.
+// `pieceRead`, where given, is told after each piece the rows so far, the bytes so far and the
+// file's size as its source gives it (0 when unknown).
+using PieceRead = std::function<void(std::uint64_t rows, std::uint64_t done, std::uint64_t total)>;
+
 void readTable(const FeedSource& source, const std::string& name, std::vector<Column> columns,
                const CsvTable::RowHandler& handler, const Progress& progress,
-               std::vector<std::string>& notes) {
+               std::vector<std::string>& notes, const PieceRead& pieceRead = {}) {
     CsvTable table(name, std::move(columns), handler);
     const std::uint64_t total = source.size(name);
     std::uint64_t done = 0;
     source.read(name, [&](std::string_view bytes) {
         table.feed(bytes);
         done += bytes.size();
+        if (pieceRead)
+            pieceRead(table.rows(), done, total);
         if (progress)
             progress(name, done, total);
     });
@@ -103,6 +112,32 @@ std::string quoted(std::string_view text) {
     return "\"" + shown + "\"";
 }
 
+// Whether two short texts such as ids are the same, without a call for each comparison.
+[[gnu::always_inline]] inline bool sameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    if (a.size() > 16)
+        return std::memcmp(a.data(), b.data(), a.size()) == 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
+// The usual HH:MM:SS at once; false for any other text, which parseTime then reads.
+[[gnu::always_inline]] inline bool readUsualTime(std::string_view text, std::int32_t& seconds) {
+    if (text.size() != 8 || text[2] != ':' || text[5] != ':')
+        return false;
+    auto digit = [&](std::size_t i) { return static_cast<unsigned>(text[i] - '0'); };
+    const unsigned d[6] = {digit(0), digit(1), digit(3), digit(4), digit(6), digit(7)};
+    if (d[0] >= 10 || d[1] >= 10 || d[2] >= 6 || d[3] >= 10 || d[4] >= 6 || d[5] >= 10)
+        return false;
+    seconds = static_cast<std::int32_t>((d[0] * 10 + d[1]) * 3600 + (d[2] * 10 + d[3]) * 60 +
+                                        d[4] * 10 + d[5]);
+    return true;
+}
+
 int add(IdMap& index, std::string_view id, const Row& row, std::size_t column, int next,
         const char* what) {
     if (id.empty())
@@ -168,16 +203,8 @@ int weekday(int day) {
 }
 
 bool parseTime(std::string_view text, std::int32_t& seconds) {
-    auto digit = [&](std::size_t i) { return static_cast<unsigned>(text[i] - '0'); };
-    // The usual HH:MM:SS at once.
-    if (text.size() == 8 && text[2] == ':' && text[5] == ':') {
-        const unsigned d[6] = {digit(0), digit(1), digit(3), digit(4), digit(6), digit(7)};
-        if (d[0] < 10 && d[1] < 10 && d[2] < 6 && d[3] < 10 && d[4] < 6 && d[5] < 10) {
-            seconds = static_cast<std::int32_t>((d[0] * 10 + d[1]) * 3600 +
-                                                (d[2] * 10 + d[3]) * 60 + d[4] * 10 + d[5]);
-            return true;
-        }
-    }
+    if (readUsualTime(text, seconds))
+        return true;
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos || colon == 0 || colon > 2 || text.size() != colon + 6 ||
         text[colon + 3] != ':') {
@@ -304,8 +331,8 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
         progress, feed.notes);
 
     // The largest table: the trip of the row before is tried first, since feeds write a trip's
-    // stop times together.
-    std::string lastTrip;
+    // stop times together, then the trip after it in trips.txt, since most write the trips in
+    // the same order in both files.
     int lastTripIndex = -1;
     // The stop last found for a slot chosen by a short hash of its stop_id, tried before the
     // index: the rows name the same few hundred or thousand stops over and over, and this
@@ -319,7 +346,27 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
         return hash % kStopSlots;
     };
     std::uint64_t decimalSequenceLine = 0;
-    // No room is taken ahead from the file's size: a zip's header may say anything.
+    // Room for the rows is taken once, from the rows of the first piece and the file's size, with
+    // a quarter to spare: growing the table by doubling copied it a dozen times over, and in the
+    // last copy held it one and a half times. A zip's header may say anything, so this is only
+    // a guess, capped by the lines a table may have; pages of it that no row reaches are never
+    // touched, and the table still grows past it should the guess fall short.
+    bool roomTaken = false;
+    const auto takeRoom = [&](std::uint64_t rows, std::uint64_t done, std::uint64_t total) {
+        if (roomTaken || rows == 0 || done == 0)
+            return;
+        roomTaken = true;
+        if (total <= done)
+            return;
+        const double guess = static_cast<double>(rows) * static_cast<double>(total) /
+                             static_cast<double>(done) * 1.25;
+        const double most = static_cast<double>(feedLimits().tableLines);
+        try {
+            feed.stopTimes.reserve(static_cast<std::size_t>(std::min(guess, most)));
+        } catch (const std::bad_alloc&) {
+            // The table grows as it must instead.
+        }
+    };
     readTable(
         source, "stop_times.txt",
         {{"trip_id", true},
@@ -330,13 +377,17 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
          {"shape_dist_traveled"}},
         [&](const Row& row) {
             StopTime st{};
-            if (lastTripIndex < 0 || row[0] != lastTrip) {
-                lastTripIndex = lookUp(feed.tripIndex, row[0], row, 0, "trip_id", "trips.txt");
-                lastTrip = row[0];
+            if (lastTripIndex < 0 ||
+                !sameText(row[0], feed.trips[static_cast<std::size_t>(lastTripIndex)].id)) {
+                const auto next = static_cast<std::size_t>(lastTripIndex + 1);
+                if (next < feed.trips.size() && sameText(feed.trips[next].id, row[0]))
+                    lastTripIndex = static_cast<int>(next);
+                else
+                    lastTripIndex = lookUp(feed.tripIndex, row[0], row, 0, "trip_id", "trips.txt");
             }
             st.trip = lastTripIndex;
             int& slot = stopBySlot[slotOf(row[3])];
-            if (slot < 0 || feed.stops[static_cast<std::size_t>(slot)].id != row[3])
+            if (slot < 0 || !sameText(feed.stops[static_cast<std::size_t>(slot)].id, row[3]))
                 slot = lookUp(feed.stopIndex, row[3], row, 3, "stop_id", "stops.txt");
             st.stop = slot;
             int sequence = 0;
@@ -359,14 +410,17 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
             for (std::size_t c : {std::size_t{1}, std::size_t{2}}) {
                 std::int32_t& time = c == 1 ? st.arrival : st.departure;
                 time = kNoTime;
-                if (!row[c].empty() && !parseTime(row[c], time)) {
+                if (c == 2 && sameText(row[2], row[1])) {
+                    time = st.arrival;  // most rows give the same time twice
+                } else if (!row[c].empty() && !readUsualTime(row[c], time) &&
+                           !parseTime(row[c], time)) {
                     row.fail(c, std::string(c == 1 ? "arrival_time " : "departure_time ") +
                                     quoted(row[c]) + " is no time HH:MM:SS");
                 }
             }
             feed.stopTimes.push_back(st);
         },
-        progress, feed.notes);
+        progress, feed.notes, takeRoom);
     if (decimalSequenceLine > 0) {
         feed.notes.push_back("stop_times.txt: stop_sequence written as a decimal (first on line " +
                              std::to_string(decimalSequenceLine) + "); read as a whole number");

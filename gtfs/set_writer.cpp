@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "common/text.h"
@@ -48,13 +49,82 @@ std::string reason(const std::filesystem::path& path, int code) {
     return terminalText(path.string()) + ": " + std::strerror(code);
 }
 
-bool writeFile(int dir, const TimetableSetBuilder::File& file, const std::filesystem::path& shown,
-               std::string& error) {
-    const int fd = openat(dir, file.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+// The files written so far, open until they are on disk, by their index in the set.
+struct OpenFiles {
+    std::vector<int> fds;
+    std::vector<std::size_t> indices;
+    bool scarce = false;  // the process ran out of descriptors on the way
+};
+
+// Every open file on disk, then closed: the data of each was sent on its way when it was
+// written, and each waits for its own in an `fdatasync`. The syncs run side by side on a few
+// threads, so that the disk sees their flushes together: one after another each waited for a
+// flush of its own, most of a small import's time.
+bool syncAndClose(OpenFiles& open, const std::vector<TimetableSetBuilder::File>& files,
+                  const std::filesystem::path& shown, std::string& error) {
+    const std::size_t count = open.fds.size();
+    std::vector<int> failures(count, 0);
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+            if (fdatasync(open.fds[i]) != 0)
+                failures[i] = errno;
+        }
+    };
+    // A process at the end of its descriptors syncs on this thread alone: what a new thread
+    // would need of the system (a sanitizer's checks among it) may find none left.
+    const std::size_t threadCount = open.scarce ? 1 : std::min<std::size_t>(8, count);
+    std::vector<std::thread> threads;
+    try {
+        for (std::size_t t = 1; t < threadCount; ++t)
+            threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads, or this one alone.
+    }
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+    bool ok = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int code = failures[i] != 0 ? failures[i] : close(open.fds[i]) != 0 ? errno : 0;
+        if (failures[i] != 0)
+            close(open.fds[i]);
+        if (code != 0 && ok) {
+            error = reason(shown / files[open.indices[i]].name, code);
+            ok = false;
+        }
+    }
+    open.fds.clear();
+    open.indices.clear();
+    return ok;
+}
+
+void closeAll(OpenFiles& open) {
+    for (const int fd : open.fds)
+        close(fd);
+    open.fds.clear();
+    open.indices.clear();
+}
+
+// Writes the file and starts its writing to the disk, alongside the next files', for the sync
+// to wait on; the file stays open for it. Should the process run out of descriptors, the files
+// open so far are synced and closed first.
+bool writeFile(int dir, const std::vector<TimetableSetBuilder::File>& files, std::size_t index,
+               OpenFiles& open, const std::filesystem::path& shown, std::string& error) {
+    const TimetableSetBuilder::File& file = files[index];
+    int fd = openat(dir, file.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE) && !open.fds.empty()) {
+        open.scarce = true;
+        if (!syncAndClose(open, files, shown, error))
+            return false;
+        fd = openat(dir, file.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    }
     if (fd < 0) {
         error = reason(shown / file.name, errno);
         return false;
     }
+    open.fds.push_back(fd);
+    open.indices.push_back(index);
     const char* data = file.bytes.data();
     std::size_t left = file.bytes.size();
     while (left > 0) {
@@ -63,39 +133,23 @@ bool writeFile(int dir, const TimetableSetBuilder::File& file, const std::filesy
             continue;
         if (wrote <= 0) {
             error = reason(shown / file.name, wrote < 0 ? errno : ENOSPC);
-            close(fd);
             return false;
         }
         data += wrote;
         left -= static_cast<std::size_t>(wrote);
     }
-    // Its writing to the disk begins now, alongside the next files', for the sync to wait on.
     sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    if (close(fd) != 0) {
-        error = reason(shown / file.name, errno);
-        return false;
-    }
     return true;
 }
 
 // Every file and the folder on disk before the folder is renamed into place. The files' data
 // is on its way already, so on a journalling file system the first file's sync commits what
 // all of them need found again (blocks, sizes, names) and the others wait only for their own
-// data; a sync of each file straight after its write made it commit once for each, most of a
-// small import's time. Only the set's own files are waited for, not the rest of the file
-// system's writes.
-bool syncFiles(int dir, const std::vector<TimetableSetBuilder::File>& files,
+// data. Only the set's own files are waited for, not the rest of the file system's writes.
+bool syncFiles(int dir, OpenFiles& open, const std::vector<TimetableSetBuilder::File>& files,
                const std::filesystem::path& shown, std::string& error) {
-    for (const auto& file : files) {
-        const int fd = openat(dir, file.name.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || fdatasync(fd) != 0) {
-            error = reason(shown / file.name, errno);
-            if (fd >= 0)
-                close(fd);
-            return false;
-        }
-        close(fd);
-    }
+    if (!syncAndClose(open, files, shown, error))
+        return false;
     if (fsync(dir) != 0) {
         error = reason(shown, errno);
         return false;
@@ -364,7 +418,11 @@ bool writeTimetableSet(const std::filesystem::path& target,
         return false;
     }
     bool ok = true;
-    for (const auto& file : files) {
+    OpenFiles open;
+    open.fds.reserve(files.size());
+    open.indices.reserve(files.size());
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        const auto& file = files[index];
         if (file.name.size() >= sizeof gNames[0]) {
             error = file.name + ": name too long";
             ok = false;
@@ -377,12 +435,13 @@ bool writeTimetableSet(const std::filesystem::path& target,
             ok = false;
             break;
         }
-        if (!writeFile(dir, file, target, error)) {
+        if (!writeFile(dir, files, index, open, target, error)) {
             ok = false;
             break;
         }
     }
-    ok = ok && syncFiles(dir, files, target, error);
+    ok = ok && syncFiles(dir, open, files, target, error);
+    closeAll(open);
     close(dir);
     if (!ok) {
         removePending();

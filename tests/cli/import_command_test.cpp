@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -689,6 +690,35 @@ TEST(SetWriter, AnInterruptedWriteLeavesTheOldSetAndNothingElse) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
     EXPECT_TRUE(std::filesystem::exists(target / "UpData_00.txt"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target), {}), 1);
+}
+
+// The files of a set are held open from their write until all are synced; a process with few
+// descriptors left still writes the whole set, syncing what it holds when it runs out.
+TEST(SetWriter, WritesAWholeSetWithFewDescriptorsLeft) {
+    const TempFolder folder;
+    const std::filesystem::path target = folder.path() / "TimeData";
+    std::vector<gtfs::TimetableSetBuilder::File> files(56);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        files[i].name = "f" + std::to_string(i) + ".txt";
+        files[i].bytes = std::string(100 + i, static_cast<char>('a' + i % 26));
+    }
+    // 0 when the whole set is there, byte for byte.
+    const auto writeWithFewDescriptors = [&] {
+        const rlimit few{24, 24};
+        setrlimit(RLIMIT_NOFILE, &few);
+        std::string error;
+        if (!gtfs::writeTimetableSet(target, files, {}, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        for (const auto& file : files) {
+            std::ifstream in(target / file.name, std::ios::binary);
+            if (std::string(std::istreambuf_iterator<char>(in), {}) != file.bytes)
+                return 2;
+        }
+        return 0;
+    };
+    EXPECT_EXIT(std::exit(writeWithFewDescriptors()), ::testing::ExitedWithCode(0), "");
 }
 
 // An interrupt right after the swap waits until the old set is gone: the new set stands

@@ -70,10 +70,53 @@ constexpr CsvCase kCases[] = {
      "t.txt:2:4: a quote inside a field that is not quoted, or a quoted field followed by more "
      "text"},
     {"UnterminatedQuote", "a,b\nx,\"y\n", "t.txt:3:1: the file ends inside a quoted field"},
+    // Runs of plain lines are read many at once; what ends such a run is read line by line.
+    {"BlanksTrimmedTabsToo", "a,b\n x\t,\t y  \n \t \n  ,z\n", "2: x|y\n4: |z\n"},
+    {"OneEmptyFieldTooMany", "a,b\nx,y,\nu,v, \n", "2: x|y\n3: u|v\n"},
+    {"CarriageReturnInsideALineEndsARow", "a,b\nx,y\nx\ry,z\nu,v\n",
+     "2: x|y\n3: x|\n3: y|z\n4: u|v\n"},
+    {"QuotesAfterPlainLinesThenPlainAgain",
+     "a,b\n1,2\n3,4\n5,6\n7,8\n9,10\n11,12\n13,14\n15,16\n17,18\n\"x\",\"y\"\n19,20\r\n21,22\n",
+     "2: 1|2\n3: 3|4\n4: 5|6\n5: 7|8\n6: 9|10\n7: 11|12\n8: 13|14\n9: 15|16\n10: 17|18\n"
+     "11: x|y\n12: 19|20\n13: 21|22\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Feeds, CsvTableTest, ::testing::ValuesIn(kCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// Tables of random bytes among those that matter to CSV read whole, where runs of plain lines
+// are taken many at once, and in small pieces, where almost every line goes through the parser:
+// the same rows, or the same error at the same place.
+TEST(CsvTableRandom, ReadsAlikeWholeAndInPieces) {
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1664525U + 1013904223U;
+        return (seed >> 8) % below;
+    };
+    // Fields of letters and blanks, now and then a quoted one or a stray quote; lines ended by
+    // LF, CR LF, now and then a lone CR; rows of one to four fields, some blank.
+    constexpr std::string_view kPlain[] = {"x", "yy", " x", "x\t", "", "  ", "xyx y"};
+    constexpr std::string_view kRare[] = {"\"x,\ny\"", "\"\"\"\"", "x\"y", "\"x\" "};
+    constexpr std::string_view kEnds[] = {"\n", "\n", "\n", "\r\n", "\r\n", "\r"};
+    for (int n = 0; n < 2000; ++n) {
+        std::string bytes = n % 2 == 0 ? "a,b\r\n" : "b,a,c\n";
+        const std::uint32_t lines = next(40);
+        for (std::uint32_t line = 0; line < lines; ++line) {
+            const std::uint32_t fields = 1 + next(4);
+            for (std::uint32_t f = 0; f < fields; ++f) {
+                bytes += f == 0 ? "" : ",";
+                bytes += next(60) == 0 ? kRare[next(4)] : kPlain[next(7)];
+            }
+            bytes += kEnds[next(next(10) == 0 ? 6 : 5)];
+        }
+        SCOPED_TRACE(bytes);
+        const std::string whole = readAll(bytes, bytes.size() + 1);
+        EXPECT_EQ(readAll(bytes, 1), whole);
+        EXPECT_EQ(readAll(bytes, 5), whole);
+        if (testing::Test::HasFailure())
+            break;
+    }
+}
 
 // Small limits for the tests, the defaults again afterwards.
 class CsvLimits : public ::testing::Test {
@@ -114,6 +157,14 @@ TEST_F(CsvLimits, AreKeptWhereverTheBytesComeFrom) {
     };
     const Case cases[] = {
         {"AtTheLimits", "a,b\n", "0123456789abcdef,0123456789abcdef\n", 1, "2: 0123456789abcdef\n"},
+        {"LineAtItsLimit", "a,b,c,d\n",
+         "0123456789abcdef,0123456789abcdef,0123456789abcdef,0123456789abc\n", 1,
+         "2: 0123456789abcdef\n"},
+        {"LineAtItsLimitAndACarriageReturn", "a,b,c,d\n",
+         "0123456789abcdef,0123456789abcdef,0123456789abcdef,0123456789abc\r\n", 1,
+         "t.txt:2: a line longer than 64 bytes"},
+        {"FieldPastItsLimitInAShortLine", "a,b\nx,y\n", "0123456789abcdefg,y\n", 1,
+         "t.txt:3: a field longer than 16 bytes"},
         {"LongLineUnquoted", "a,b\nx,", "1234567,", 1000, "t.txt:2: a line longer than 64 bytes"},
         {"LongLineWithQuotes", "a,b\n\"x\",", "\"1\",", 1000,
          "t.txt:2: a line longer than 64 bytes"},
