@@ -160,7 +160,7 @@ TEST(OwnStations, CutsLongNamesAndWritesAReadableNetwork) {
 TEST(OwnStations, HasAtMostNineThousandNineHundredNinetyNineStations) {
     std::vector<Stop> stops;
     for (int i = 0; i < 10001; ++i)
-        stops.push_back({"s" + std::to_string(i), "역" + std::to_string(i), ""});
+        stops.push_back({std::to_string(i).insert(0, "s"), std::to_string(i).insert(0, "역"), ""});
     const Feed feed = feedOfStops(stops);
     const FeedStations s = ownStations(feed, {}, allCalled(feed));
     ASSERT_EQ(s.stations.size(), kMaxOwnStations);
