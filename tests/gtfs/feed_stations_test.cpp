@@ -159,8 +159,13 @@ TEST(OwnStations, CutsLongNamesAndWritesAReadableNetwork) {
 // Codes are four digits: the stations past 9,999 get none, and their stops are told apart.
 TEST(OwnStations, HasAtMostNineThousandNineHundredNinetyNineStations) {
     std::vector<Stop> stops;
-    for (int i = 0; i < 10001; ++i)
-        stops.push_back({std::to_string(i).insert(0, "s"), std::to_string(i).insert(0, "역"), ""});
+    for (int i = 0; i < 10001; ++i) {
+        std::string id = "s";
+        std::string name = "역";
+        id += std::to_string(i);
+        name += std::to_string(i);
+        stops.push_back({id, name, ""});
+    }
     const Feed feed = feedOfStops(stops);
     const FeedStations s = ownStations(feed, {}, allCalled(feed));
     ASSERT_EQ(s.stations.size(), kMaxOwnStations);
