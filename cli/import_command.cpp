@@ -16,6 +16,7 @@
 #include <sstream>
 #include <vector>
 
+#include "catalogue/network_file.h"
 #include "cli/import_help.h"
 #include "common/text.h"
 #include "gtfs/csv_table.h"
@@ -41,6 +42,7 @@ struct Options {
     std::optional<std::string> stations;
     std::optional<std::string> report;
     std::optional<std::string> routeTypes;
+    std::optional<std::string> lines;
     bool force = false;
     bool strict = false;
     bool allowEmpty = false;
@@ -109,6 +111,8 @@ Options parseOptions(std::span<const std::string> args) {
             o.report = value;
         } else if (name == "--route-types") {
             o.routeTypes = value;
+        } else if (name == "--lines") {
+            o.lines = value;
         } else if (name == "--allow-empty") {
             o.allowEmpty = true;
         } else if (name == "--force") {
@@ -334,8 +338,13 @@ int importGtfs(const Options& o, gtfs::ImportOptions& options, std::ostream& out
     }
     if (!error.empty())
         err << "tavimo-cli: " << error << '\n';
-    out << "Wrote " << result.files.size() << " timetable files to " << terminalText(*o.out)
-        << '\n';
+    if (result.report.ownNetwork) {
+        out << "Wrote " << result.files.size() - 1 << " timetable files and " << kNetworkFileName
+            << " to " << terminalText(*o.out) << '\n';
+    } else {
+        out << "Wrote " << result.files.size() << " timetable files to " << terminalText(*o.out)
+            << '\n';
+    }
     return 0;
 }
 
@@ -351,6 +360,11 @@ int runImportGtfs(std::span<const std::string> args, std::ostream& out, std::ost
             options.date = parseDay("--date", *o.date);
         if (o.weekOf)
             options.weekOf = parseDay("--week-of", *o.weekOf);
+        options.lines = gtfs::LineSource::Own;
+        if (o.lines && *o.lines == "built-in")
+            options.lines = gtfs::LineSource::BuiltIn;
+        else if (o.lines && *o.lines != "own")
+            throw ImportUsageError{"--lines needs own or built-in, not '" + *o.lines + "'"};
         if (o.routeTypes) {
             const auto types = gtfs::parseRouteTypes(*o.routeTypes);
             if (!types) {

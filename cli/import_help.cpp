@@ -15,6 +15,10 @@ const std::vector<OptionHelp>& importOptions() {
         {"--week-of YYYY-MM-DD",
          "reads the running days over the seven days from that date (default: the first "
          "Monday-to-Sunday week in which the feed runs the most trips)"},
+        {"--lines own|built-in",
+         "own (the default) writes the feed's own network beside the timetable files: its "
+         "stations, lines derived from the trips' stop orders and running days of its own; "
+         "built-in maps the stops onto the built-in catalogue's stations and lines"},
         {"--stations FILE",
          "maps stops by hand: a CSV with the header stop_id,station and, per row, a stop and a "
          "station's name or code, or - to leave the stop out"},

@@ -7,12 +7,15 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <unordered_map>
 
+#include "catalogue/network.h"
 #include "common/text.h"
 #include "gtfs/csv_table.h"
+#include "gtfs/feed_lines.h"
 #include "gtfs/stations.h"
 
 namespace tavimo::gtfs {
@@ -535,16 +538,153 @@ void chooseDays(const Feed& feed, const ImportOptions& options, ImportReport& re
                  std::to_string(week->runs) + " runs over its days)";
 }
 
-}  // namespace
+// The stations of the feed's own network: every stop a rail trip calls at, stops sharing a
+// parent_station one station named by the parent, stops without one sharing a name one
+// station. Codes from 0001 in the order the deciding stops stand in stops.txt.
+struct OwnStations {
+    StopMatch match;
+    std::vector<NetworkData::Station> stations;
+    std::vector<RenamedStation> renamed;
+};
 
-ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
-                        const Progress& progress) {
-    const Feed feed = readFeed(source, progress);
-    ImportResult result;
-    ImportReport& report = result.report;
-    report.feedNotes = feed.notes;
-    chooseDays(feed, options, report);
+std::u16string ownStationName(std::string_view feedName) {
+    std::u16string name = fromUtf8(feedName);
+    auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == 0x3000 || c == 0xA0; };
+    while (!name.empty() && blank(name.back()))
+        name.pop_back();
+    std::size_t lead = 0;
+    while (lead < name.size() && blank(name[lead]))
+        ++lead;
+    name.erase(0, lead);
+    if (name.size() > 2 && name.back() == u'역')
+        name.pop_back();
+    if (name.size() > 40)
+        name.resize(40);
+    return name;
+}
 
+OwnStations ownStations(const Feed& feed, const ImportOptions& options) {
+    std::vector<bool> called(feed.stops.size());
+    for (const StopTime& st : feed.stopTimes) {
+        const Trip& trip = feed.trips[static_cast<std::size_t>(st.trip)];
+        if (isRail(feed.routes[static_cast<std::size_t>(trip.route)].type, options.railTypes))
+            called[static_cast<std::size_t>(st.stop)] = true;
+    }
+    OwnStations own;
+    own.match.station.assign(feed.stops.size(), kNoStation);
+    own.match.by.resize(feed.stops.size());
+    std::map<std::u16string, std::size_t> byName;  // stops without a parent: the first of a name
+    std::vector<std::size_t> decider(feed.stops.size());
+    for (std::size_t i = 0; i < feed.stops.size(); ++i) {
+        const Stop& stop = feed.stops[i];
+        std::size_t by = i;
+        if (!stop.parent.empty()) {
+            if (const auto found = feed.stopIndex.find(stop.parent); found != feed.stopIndex.end())
+                by = static_cast<std::size_t>(found->second);
+        }
+        if (by == i)
+            by = byName.emplace(ownStationName(stop.name), i).first->second;
+        own.match.by[i] = by;
+        decider[i] = by;
+    }
+    std::map<std::size_t, int> stationOf;  // deciding stop: station, in stops.txt order
+    for (std::size_t i = 0; i < feed.stops.size(); ++i) {
+        if (called[i])
+            stationOf.emplace(decider[i], 0);
+    }
+    std::map<std::u16string, int> names;
+    for (auto& [by, station] : stationOf) {
+        station = static_cast<int>(own.stations.size());
+        std::u16string name = ownStationName(feed.stops[by].name);
+        if (name.empty())
+            name = fromUtf8(feed.stops[by].id);
+        std::u16string unique = name;
+        for (int k = 2; names.count(unique) != 0; ++k)
+            unique = name + u" (" + fromUtf8(std::to_string(k)) + u")";
+        names.emplace(unique, station);
+        if (unique != name)
+            own.renamed.push_back({feed.stops[by].id, feed.stops[by].name, toUtf8(unique)});
+        const std::string digits = std::to_string(own.stations.size() + 1);
+        own.stations.push_back({fromUtf8(std::string(4 - digits.size(), '0') + digits), unique});
+    }
+    for (std::size_t i = 0; i < feed.stops.size(); ++i) {
+        if (called[i])
+            own.match.station[i] = stationOf.at(decider[i]);
+    }
+    return own;
+}
+
+// The RunCodes of the set's own, made as trains need them: the first three digits 200 and the
+// weekday mask, the last the class digit.
+class OwnRunCodes {
+  public:
+    std::string code(unsigned mask, char digit) {
+        const std::string code = std::to_string(200 + mask) + digit;
+        codes_.emplace(code, std::make_pair(mask, digit));
+        return code;
+    }
+    std::vector<NetworkData::RunCode> all() const {
+        static constexpr const char16_t* kDays[] = {u"월", u"화", u"수", u"목",
+                                                    u"금", u"토", u"일"};
+        std::vector<NetworkData::RunCode> all;
+        for (const auto& [code, what] : codes_) {
+            const auto [mask, digit] = what;
+            const std::u16string prefix = digit == '0'   ? u"(무)"
+                                          : digit == '1' ? u"(새)"
+                                          : digit == '2' ? u"(K)"
+                                                         : u"(통)";
+            const std::u16string trainClass = digit == '0'   ? u"무궁화"
+                                              : digit == '1' ? u"새마을"
+                                              : digit == '2' ? u"KTX"
+                                                             : u"통일호";
+            std::u16string days;
+            int count = 0;
+            for (int d = 0; d < 7; ++d) {
+                if ((mask >> d & 1U) != 0) {
+                    days += kDays[d];
+                    ++count;
+                }
+            }
+            // A run of days in a row on the week's ring: its first day follows a day off.
+            int runStart = -1;
+            for (int d = 0; d < 7 && count < 7; ++d) {
+                const bool on = (mask >> d & 1U) != 0;
+                const bool before = (mask >> ((d + 6) % 7) & 1U) != 0;
+                if (on && !before)
+                    runStart = runStart == -1 ? d : -2;
+            }
+            std::u16string label = prefix;
+            if (count >= 3 && runStart >= 0) {
+                label += std::u16string(kDays[runStart]) + u"~" + kDays[(runStart + count - 1) % 7];
+            } else if (count <= 4) {
+                label += days;
+            } else {
+                for (int d = 0; d < 7; ++d) {
+                    if ((mask >> d & 1U) == 0)
+                        label += kDays[d];
+                }
+                label += u"제외";
+            }
+            all.push_back({fromUtf8(code), label, trainClass, days});
+        }
+        return all;
+    }
+
+  private:
+    std::map<std::string, std::pair<unsigned, char>> codes_;
+};
+
+// What the trips give before the days are read into RunCodes: every run that runs on a day read
+// with a class and times, and what the report counts of the rest.
+struct Gathered {
+    std::vector<Candidate> candidates;
+    std::vector<int> stopTrips;  // rail trips calling, by deciding stop
+    bool anyRail = false;
+    int runningRail = 0;
+};
+
+Gathered gatherCandidates(const Feed& feed, const ImportOptions& options, const StopMatch& match,
+                          ImportReport& report) {
     // Where each trip's stop times begin, and its rows of frequencies.txt.
     std::vector<std::size_t> firstRow(feed.trips.size() + 1);
     for (const StopTime& st : feed.stopTimes)
@@ -557,16 +697,9 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
         frequencyRows[static_cast<std::size_t>(feed.frequencies[f].trip)].push_back(f);
     const std::vector<std::size_t> noFrequencies;
 
-    const StopMatch match = matchStops(feed, options);
-    std::vector<int> stopTrips(feed.stops.size());  // rail trips calling, by deciding stop
+    Gathered g;
+    g.stopTrips.assign(feed.stops.size(), 0);
     std::vector<int> lastTripAt(feed.stops.size(), -1);
-    bool anyRail = false;
-    int runningRail = 0;
-
-    auto leaveOut = [&](const std::string& id, std::string reason) {
-        report.leftOut.push_back({id, std::move(reason)});
-    };
-    std::vector<Candidate> candidates;
     std::vector<std::int32_t> cells;
     const StopTime* const times = feed.stopTimes.data();
     // Each service's running days, worked out for its first trip.
@@ -584,7 +717,7 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
             report.frequencyRuns += static_cast<int>(runs.size());
         auto leaveAllOut = [&](const std::string& reason) {
             for (const Run& run : runs)
-                leaveOut(run.id, reason);
+                report.leftOut.push_back({run.id, reason});
         };
 
         const Route& route = feed.routes[static_cast<std::size_t>(trip.route)];
@@ -592,12 +725,12 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
             leaveAllOut("not a rail route (route_type " + std::to_string(route.type) + ")");
             continue;
         }
-        anyRail = true;
+        g.anyRail = true;
         for (std::size_t k = 0; k < n; ++k) {
             const std::size_t by = match.by[static_cast<std::size_t>(rows[k].stop)];
             if (lastTripAt[by] != static_cast<int>(t)) {
                 lastTripAt[by] = static_cast<int>(t);
-                ++stopTrips[by];
+                ++g.stopTrips[by];
             }
         }
 
@@ -616,7 +749,7 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
             report.tripsNotRunning += static_cast<int>(runs.size());
             continue;
         }
-        runningRail += static_cast<int>(runs.size());
+        g.runningRail += static_cast<int>(runs.size());
 
         std::optional<char> digit;
         for (const std::string* text :
@@ -655,16 +788,29 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
         }
         for (const Run& run : runs) {
             c.run = run;
-            candidates.push_back(c);
+            g.candidates.push_back(c);
         }
     }
+    return g;
+}
 
-    const std::vector<SameTrain> trains = mergeSameTrains(candidates, report);
+// A train as it is to be written, and the candidate it was made from.
+struct MadeTrain {
+    Train train;
+    std::size_t candidate;
+};
 
-    TimetableSetBuilder builder;
-    std::vector<std::size_t> candidateOfTrain;
-    const StopTime* givenBack = times;
+// Each merged train with its RunCode and its calls at stations, given to `emit` in order; the
+// trains that cannot be written so are left out. Over the built-in catalogue a pattern no
+// RunCode says is left out; with the feed's own network it gets a RunCode of the set's own.
+void makeTrains(const Feed& feed, const ImportOptions& options,
+                const std::vector<Candidate>& candidates, const std::vector<SameTrain>& trains,
+                const StopMatch& match, OwnRunCodes& own, ImportReport& report,
+                const std::function<void(MadeTrain)>& emit) {
+    std::vector<std::int32_t> cells;
+    const StopTime* givenBack = feed.stopTimes.data();
     constexpr std::size_t kGiveBackRows = 1 << 16;
+    const bool ownLines = options.lines == LineSource::Own;
     for (const SameTrain& same : trains) {
         const Candidate& c = candidates[same.first];
         if (c.rows - givenBack >= static_cast<std::ptrdiff_t>(kGiveBackRows)) {
@@ -681,26 +827,27 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
             runCode = std::string("000") + c.digit;
         } else {
             const std::optional<std::string> letters = dayLetters(days);
-            if (!letters) {
-                leaveOut(c.run.id, "runs " + dayList(days) + ", days no RunCode can say" + with);
+            if (ownLines && (!letters || (c.digit == '3' && *letters != "000"))) {
+                runCode = own.code(days, c.digit);
+            } else if (!letters) {
+                report.leftOut.push_back(
+                    {c.run.id, "runs " + dayList(days) + ", days no RunCode can say" + with});
                 continue;
-            }
-            if (c.digit == '3' && *letters != "000") {
-                leaveOut(c.run.id, "통일호 runs only daily in the timetable files; this one runs " +
-                                       dayList(days) + with);
+            } else if (c.digit == '3' && *letters != "000") {
+                report.leftOut.push_back(
+                    {c.run.id, "통일호 runs only daily in the timetable files; this one runs " +
+                                   dayList(days) + with});
                 continue;
+            } else {
+                runCode = *letters + c.digit;
             }
-            runCode = *letters + c.digit;
         }
 
         const StopTime* rows = c.rows;
         const std::size_t n = c.rowCount;
         cellTimes(rows, n, cells);
-        Train train;
-        train.id = c.run.id;
-        train.runCode = runCode;
-        train.number = c.number;
-        train.calls.reserve(n);
+        MadeTrain m{{c.run.id, runCode, c.number, {}}, same.first};
+        m.train.calls.reserve(n);
         std::string late;
         for (std::size_t k = 0; k < n; ++k) {
             const int station = match.station[static_cast<std::size_t>(rows[k].stop)];
@@ -713,24 +860,106 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
                        feed.stops[static_cast<std::size_t>(rows[k].stop)].id;
                 break;
             }
-            train.calls.push_back({station, minutes});
+            m.train.calls.push_back({station, minutes});
         }
         if (!late.empty()) {
-            leaveOut(c.run.id, "a time later than 33:59 (" + late + "), which no cell can hold");
+            report.leftOut.push_back(
+                {c.run.id, "a time later than 33:59 (" + late + "), which no cell can hold"});
             continue;
         }
-        const std::size_t calls = train.calls.size();
-        if (builder.add(std::move(train)).empty()) {
-            leaveOut(c.run.id, calls < 2 ? "calls at fewer than two catalogue stations"
-                                         : "runs along no catalogue line in stop order");
-            continue;
-        }
-        candidateOfTrain.push_back(same.first);
-        for (const std::string& note : c.notes)
-            report.notes.push_back({c.run.id, note});
+        emit(std::move(m));
     }
+}
 
-    TimetableSetBuilder::Built built = builder.build();
+// The trains in the builder, and for each of its entries the made train it is (a train cut
+// into pieces stands there once a piece).
+struct Placed {
+    TimetableSetBuilder builder;
+    std::vector<std::size_t> madeOf;
+    std::vector<std::string> ids;          // by made train
+    std::vector<std::size_t> candidateOf;  // by made train
+};
+
+// Over the built-in catalogue: the train into the lines it runs along.
+void placeOnCatalogue(MadeTrain made, const std::vector<Candidate>& candidates, Placed& placed,
+                      ImportReport& report) {
+    const std::size_t calls = made.train.calls.size();
+    const std::size_t index = placed.ids.size();
+    placed.ids.push_back(made.train.id);
+    placed.candidateOf.push_back(made.candidate);
+    placed.madeOf.push_back(index);
+    const std::string& id = placed.ids.back();
+    if (placed.builder.add(std::move(made.train)).empty()) {  // then never counted as written
+        report.leftOut.push_back({id, calls < 2 ? "calls at fewer than two catalogue stations"
+                                                : "runs along no catalogue line in stop order"});
+        return;
+    }
+    for (const std::string& note : candidates[made.candidate].notes)
+        report.notes.push_back({id, note});
+}
+
+// With the feed's own network: the lines planned from the trains' station sequences, and
+// every train into its one file (a piece of it into each of its files).
+NetworkData::Line networkLine(int number, const PlannedLine& line,
+                              const std::vector<NetworkData::Station>& stations) {
+    NetworkData::Line out{number, line.name, {}};
+    for (const int s : line.stations)
+        out.stops.push_back(stations[static_cast<std::size_t>(s)].code);
+    return out;
+}
+
+void placeOnOwnLines(const std::vector<MadeTrain>& made, const std::vector<Candidate>& candidates,
+                     NetworkData& network, std::optional<Placed>& placed, ImportReport& report) {
+    // Each train's stations, a station called at twice in a row once, and where in its calls
+    // each of them begins.
+    std::vector<LineTrain> sequences(made.size());
+    std::vector<std::vector<std::size_t>> callOf(made.size());
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const auto& calls = made[i].train.calls;
+        sequences[i].firstMinutes = calls.empty() ? 0 : calls.front().minutes;
+        for (std::size_t k = 0; k < calls.size(); ++k) {
+            if (!sequences[i].stations.empty() && sequences[i].stations.back() == calls[k].station)
+                continue;
+            sequences[i].stations.push_back(calls[k].station);
+            callOf[i].push_back(k);
+        }
+        callOf[i].push_back(calls.size());
+    }
+    std::vector<std::u16string> names;
+    for (const NetworkData::Station& s : network.stations)
+        names.push_back(s.name);
+    const LinePlan plan = planLines(sequences, names);
+    for (std::size_t l = 0; l < plan.lines.size(); ++l)
+        network.lines.push_back(networkLine(static_cast<int>(l), plan.lines[l], network.stations));
+
+    placed.emplace(Placed{TimetableSetBuilder(network), {}, {}, {}});
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const std::string& id = made[i].train.id;
+        placed->ids.push_back(id);
+        placed->candidateOf.push_back(made[i].candidate);
+        if (plan.pieces[i].empty()) {
+            report.leftOut.push_back({id, plan.reasons[i]});
+            continue;
+        }
+        for (const LinePiece& piece : plan.pieces[i]) {
+            Train part = made[i].train;
+            const auto& calls = made[i].train.calls;
+            part.calls.assign(calls.begin() + static_cast<std::ptrdiff_t>(callOf[i][piece.from]),
+                              calls.begin() + static_cast<std::ptrdiff_t>(callOf[i][piece.to]));
+            placed->builder.add(std::move(part), {piece.line, piece.direction});
+            placed->madeOf.push_back(i);
+        }
+        for (const std::string& note : candidates[made[i].candidate].notes)
+            report.notes.push_back({id, note});
+        if (!plan.reasons[i].empty())
+            report.notes.push_back({id, plan.reasons[i]});
+    }
+}
+
+// What the report says of the files built: the trains written, those over a file's limit, the
+// train numbers shared within a file.
+void reportBuilt(const TimetableSetBuilder::Built& built, const Placed& placed,
+                 const std::vector<Candidate>& candidates, ImportReport& report) {
     for (const auto& file : built.files) {
         if (file.trains > 0)
             ++report.filesWithTrains;
@@ -739,39 +968,48 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
     }
     // A train is written when at least one of its files kept it; it is left out, once, when
     // none did.
-    std::vector<std::string> filesDropped(candidateOfTrain.size());
+    const std::size_t count = placed.ids.size();
+    std::vector<std::string> filesDropped(count);
     std::vector<std::size_t> droppedOrder;
-    std::vector<int> dropCount(candidateOfTrain.size());
+    std::vector<int> dropCount(count);
+    std::vector<int> placements(count);
+    for (std::size_t e = 0; e < placed.madeOf.size(); ++e)
+        placements[placed.madeOf[e]] += placed.builder.placements(e);
     for (const auto& d : built.dropped) {
-        if (dropCount[d.train]++ == 0)
-            droppedOrder.push_back(d.train);
-        filesDropped[d.train] += (filesDropped[d.train].empty() ? "" : ", ") + d.file;
+        const std::size_t m = placed.madeOf[d.train];
+        if (dropCount[m]++ == 0)
+            droppedOrder.push_back(m);
+        filesDropped[m] += (filesDropped[m].empty() ? "" : ", ") + d.file;
     }
     for (const std::size_t i : droppedOrder) {
         const std::string limit =
             "over the limit of " + std::to_string(kTrainsPerFile) + " trains in " + filesDropped[i];
-        if (dropCount[i] < builder.placements(i)) {
-            report.notes.push_back({builder.train(i).id, limit + "; written in its other files"});
-        } else {
-            report.leftOut.push_back(
-                {builder.train(i).id, limit + "; the earlier ones are written"});
-        }
+        if (dropCount[i] < placements[i])
+            report.notes.push_back({placed.ids[i], limit + "; written in its other files"});
+        else
+            report.leftOut.push_back({placed.ids[i], limit + "; the earlier ones are written"});
     }
     for (const auto& s : built.shared) {
+        const std::size_t first = placed.madeOf[s.first];
+        const std::size_t second = placed.madeOf[s.second];
         // The runs of one trip of frequencies.txt all carry its number.
-        if (candidates[candidateOfTrain[s.first]].run.trip ==
-            candidates[candidateOfTrain[s.second]].run.trip) {
+        if (candidates[placed.candidateOf[first]].run.trip ==
+            candidates[placed.candidateOf[second]].run.trip) {
             continue;
         }
-        report.notes.push_back(
-            {builder.train(s.second).id, "shares train number " + s.number + " with trip " +
-                                             builder.train(s.first).id + " in " + s.file});
+        report.notes.push_back({placed.ids[second], "shares train number " + s.number +
+                                                        " with trip " + placed.ids[first] + " in " +
+                                                        s.file});
     }
-    for (std::size_t i = 0; i < candidateOfTrain.size(); ++i) {
-        if (dropCount[i] < builder.placements(i))
+    for (std::size_t i = 0; i < count; ++i) {
+        if (placements[i] > 0 && dropCount[i] < placements[i])
             ++report.tripsWritten;
     }
+}
 
+// What the report says of the stops that rail trips call at.
+void reportStops(const Feed& feed, const StopMatch& match, const std::vector<int>& stopTrips,
+                 ImportReport& report) {
     std::set<int> stations;
     for (std::size_t i = 0; i < feed.stops.size(); ++i) {
         if (stopTrips[i] == 0)
@@ -790,21 +1028,80 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
     std::stable_sort(
         report.unmatched.begin(), report.unmatched.end(),
         [](const UnmatchedStop& a, const UnmatchedStop& b) { return a.trips > b.trips; });
+}
 
-    if (report.tripsWritten == 0) {
-        if (!anyRail) {
-            report.emptyReason = "the feed has no trip on a rail route (route_type " +
-                                 railTypesText(options.railTypes) + "; --route-types names others)";
-        } else if (report.stationsMatched == 0) {
-            report.emptyReason =
-                "no stop of its rail trips matches a catalogue station (--stations "
-                "maps them by hand)";
-        } else if (runningRail == 0) {
-            report.emptyReason = "no rail trip runs on the days read";
-        } else {
-            report.emptyReason = "every trip that runs on the days read was left out";
+std::string emptyReason(const Gathered& g, const ImportOptions& options,
+                        const ImportReport& report) {
+    if (!g.anyRail) {
+        return "the feed has no trip on a rail route (route_type " +
+               railTypesText(options.railTypes) + "; --route-types names others)";
+    }
+    if (report.stationsMatched == 0) {
+        return options.lines == LineSource::Own
+                   ? "no stop of its rail trips is a station (the stations file leaves them out)"
+                   : "no stop of its rail trips matches a catalogue station (--stations maps "
+                     "them by hand)";
+    }
+    if (g.runningRail == 0)
+        return "no rail trip runs on the days read";
+    return "every trip that runs on the days read was left out";
+}
+
+}  // namespace
+
+ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
+                        const Progress& progress) {
+    const bool ownLines = options.lines == LineSource::Own;
+    const Feed feed = readFeed(source, progress);  // read the tables
+    ImportResult result;
+    ImportReport& report = result.report;
+    report.feedNotes = feed.notes;
+    chooseDays(feed, options, report);  // services to days
+
+    NetworkData network;  // stops to stations
+    StopMatch match;
+    if (ownLines) {
+        OwnStations own = ownStations(feed, options);
+        match = std::move(own.match);
+        network.stations = std::move(own.stations);
+        report.renamed = std::move(own.renamed);
+    } else {
+        match = matchStops(feed, options);
+    }
+    Gathered gathered = gatherCandidates(feed, options, match, report);
+    const std::vector<SameTrain> trains = mergeSameTrains(gathered.candidates, report);
+    OwnRunCodes runCodes;
+    std::optional<Placed> placed;  // trips to lines: over the catalogue as they are made
+    std::vector<MadeTrain> made;
+    if (!ownLines)
+        placed.emplace();
+    makeTrains(feed, options, gathered.candidates, trains, match, runCodes, report,
+               [&](MadeTrain train) {
+                   if (ownLines)
+                       made.push_back(std::move(train));
+                   else
+                       placeOnCatalogue(std::move(train), gathered.candidates, *placed, report);
+               });
+    if (ownLines) {
+        network.runCodes = runCodes.all();
+        placeOnOwnLines(made, gathered.candidates, network, placed, report);
+    }
+    TimetableSetBuilder::Built built = placed->builder.build();  // write
+
+    reportBuilt(built, *placed, gathered.candidates, report);
+    reportStops(feed, match, gathered.stopTrips, report);
+    if (ownLines) {
+        report.ownNetwork = true;
+        report.unmatched.clear();
+        report.networkStations = static_cast<int>(network.stations.size());
+        report.networkLines = static_cast<int>(network.lines.size());
+        for (const NetworkData::RunCode& code : network.runCodes) {
+            report.runCodes.push_back(toUtf8(code.code) + " " + toUtf8(code.label) + " " +
+                                      toUtf8(code.days));
         }
     }
+    if (report.tripsWritten == 0)
+        report.emptyReason = emptyReason(gathered, options, report);
     result.files = std::move(built.files);
     return result;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// A GTFS feed onto the catalogue: every trip that can be written truthfully becomes a train in
-// the timetable files of the lines it runs along; the rest is left out and reported.
+// A GTFS feed as a timetable set: every trip that can be written truthfully becomes a train in
+// the timetable files, either of a network of the feed's own (its stations, lines derived from
+// the trips' stop orders and running days, written beside the files) or of the built-in
+// catalogue's lines it runs along; the rest is left out and reported.
 
 #include <optional>
 #include <stdexcept>
@@ -22,7 +24,12 @@ struct StationOverride {
     int station;  // a catalogue station, or kLeftOutStation
 };
 
+// Whose lines the set is written on: the feed's own network, or the built-in catalogue's.
+enum class LineSource { BuiltIn, Own };
+
 struct ImportOptions {
+    // The command writes the feed's own network unless told; a caller of importFeed says so.
+    LineSource lines = LineSource::BuiltIn;
     std::optional<int> date;    // days since 1970-01-01: the trains of that day, as daily
     std::optional<int> weekOf;  // the first of the seven days to read the running days over
     std::vector<StationOverride> stations;
@@ -45,6 +52,13 @@ struct UnmatchedStop {
 struct LeftOut {
     std::string trip;
     std::string reason;
+};
+
+// A station given another name than the feed's, because two stations share that one.
+struct RenamedStation {
+    std::string stopId;  // the stop that decides the station
+    std::string feedName;
+    std::string name;  // as written
 };
 
 struct ImportReport {
@@ -73,11 +87,18 @@ struct ImportReport {
         int offered;
     };
     std::vector<FileCount> nearLimit;  // 90 trains or more
+    // With the feed's own network: what it holds. `unmatched` is empty then.
+    bool ownNetwork = false;
+    int networkStations = 0;
+    int networkLines = 0;
+    std::vector<RenamedStation> renamed;
+    std::vector<std::string> runCodes;  // of the set's own: "2000 (무)월~금 월화수목금"
     // When no train would be written: why, in a few words.
     std::string emptyReason;
 };
 
 struct ImportResult {
+    // The timetable files; with the feed's own network, the network file after them.
     std::vector<TimetableSetBuilder::File> files;
     ImportReport report;
 };

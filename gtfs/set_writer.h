@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/network_file.h"
 #include "gtfs/timetable_set.h"
 
 namespace tavimo::gtfs {
@@ -17,7 +18,7 @@ namespace tavimo::gtfs {
 // DownData_NN.txt, and the files a set carries besides them (kSetOwnFiles). Only a folder of
 // such files is ever replaced.
 bool isSetFileName(std::string_view name);
-inline constexpr std::array<std::string_view, 0> kSetOwnFiles = {};
+inline constexpr std::array<std::string_view, 1> kSetOwnFiles = {kNetworkFileName};
 
 struct WriteOptions {
     // Replace an existing, non-empty target that holds a timetable set and nothing else; the

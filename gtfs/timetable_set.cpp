@@ -9,6 +9,7 @@
 #include <span>
 #include <tuple>
 
+#include "catalogue/network_file.h"
 #include "gtfs/stations.h"
 #include "timetable/timetable_files.h"
 
@@ -109,73 +110,121 @@ std::vector<Placement> TimetableSetBuilder::add(Train train) {
     return placed;
 }
 
+TimetableSetBuilder::TimetableSetBuilder(NetworkData network)
+    : own_(true), network_(std::move(network)) {
+    std::map<std::u16string_view, int> byCode;
+    for (std::size_t i = 0; i < network_.stations.size(); ++i)
+        byCode.emplace(network_.stations[i].code, static_cast<int>(i));
+    int highest = -1;
+    for (const NetworkData::Line& line : network_.lines)
+        highest = std::max(highest, line.number);
+    ownLines_.resize(static_cast<std::size_t>(highest + 1));
+    for (const NetworkData::Line& line : network_.lines) {
+        Stops& stops = ownLines_[static_cast<std::size_t>(line.number)];
+        stops.line = line.number;
+        stops.position.assign(network_.stations.size(), -1);
+        for (const std::u16string& code : line.stops) {
+            const int station = byCode.at(code);
+            stops.position[static_cast<std::size_t>(station)] =
+                static_cast<int>(stops.stations.size());
+            stops.stations.push_back(station);
+        }
+    }
+}
+
+void TimetableSetBuilder::add(Train train, Placement placement) {
+    int first = train.calls.empty() ? 0 : train.calls.front().minutes;
+    files_[fileSlot(placement.line, placement.direction)].push_back({trains_.size(), first});
+    trains_.push_back(std::move(train));
+    placements_.push_back(1);
+}
+
+void TimetableSetBuilder::writeFile(const Stops& line, Direction direction, Built& built) const {
+    std::vector<Entry> entries = files_[fileSlot(line.line, direction)];
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return std::tie(a.firstMinutes, a.train) < std::tie(b.firstMinutes, b.train);
+    });
+    File file;
+    file.name = *timetableFileName(line.line, direction,
+                                   own_ ? LineNaming::Network : LineNaming::Catalogue);
+    file.offered = static_cast<int>(entries.size());
+    if (entries.size() > static_cast<std::size_t>(kTrainsPerFile)) {
+        for (std::size_t i = kTrainsPerFile; i < entries.size(); ++i)
+            built.dropped.push_back({file.name, entries[i].train});
+        entries.resize(kTrainsPerFile);
+    }
+    file.trains = static_cast<int>(entries.size());
+
+    std::map<std::string, std::size_t> numbers;
+    for (const Entry& e : entries) {
+        const auto [where, fresh] = numbers.emplace(trains_[e.train].number, e.train);
+        if (!fresh)
+            built.shared.push_back({file.name, where->first, where->second, e.train});
+    }
+
+    // cells[train][position]: "" outside the train's run, "9999" passing through.
+    const std::size_t n = line.stations.size();
+    std::vector<std::vector<std::string>> cells(entries.size(), std::vector<std::string>(n));
+    for (std::size_t t = 0; t < entries.size(); ++t) {
+        int low = static_cast<int>(n);
+        int high = -1;
+        for (const Call& call : trains_[entries[t].train].calls) {
+            const int p = line.position[static_cast<std::size_t>(call.station)];
+            if (p < 0)
+                continue;
+            cells[t][static_cast<std::size_t>(p)] = timeCell(call.minutes);
+            low = std::min(low, p);
+            high = std::max(high, p);
+        }
+        for (int p = low; p <= high; ++p) {
+            if (cells[t][static_cast<std::size_t>(p)].empty())
+                cells[t][static_cast<std::size_t>(p)] = "9999";
+        }
+    }
+
+    std::string& text = file.bytes;
+    text = "0000";
+    for (const Entry& e : entries)
+        text += '\t' + trains_[e.train].runCode;
+    text += "/\r\n0000";
+    for (const Entry& e : entries)
+        text += '\t' + trains_[e.train].number;
+    text += "/\r\n";
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t p = direction == Direction::Down ? k : n - 1 - k;
+        const auto station = static_cast<std::size_t>(line.stations[p]);
+        for (const char16_t unit : own_ ? std::u16string_view(network_.stations[station].code)
+                                        : stationCode(line.stations[p]))
+            text += static_cast<char>(unit);
+        for (std::size_t t = 0; t < entries.size(); ++t)
+            text += '\t' + cells[t][p];
+        text += "/\r\n";
+    }
+    text += "=\r\n";
+    built.files.push_back(std::move(file));
+}
+
 TimetableSetBuilder::Built TimetableSetBuilder::build() const {
     Built built;
+    if (own_) {
+        for (const Stops& line : ownLines_) {
+            if (line.stations.empty())
+                continue;
+            writeFile(line, Direction::Up, built);
+            writeFile(line, Direction::Down, built);
+        }
+        File network;
+        network.name = std::string(kNetworkFileName);
+        network.bytes = writeNetwork(network_);
+        built.files.push_back(std::move(network));
+        return built;
+    }
     const std::span<const CatalogueLine> lines = catalogueLines();
     for (const TimetableFileId& id : kTimetableFiles) {
         const CatalogueLine& line =
             *std::find_if(lines.begin(), lines.end(),
                           [&id](const CatalogueLine& l) { return l.line == id.line; });
-        const Direction direction = id.direction;
-        std::vector<Entry> entries = files_[fileSlot(line.line, direction)];
-        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-            return std::tie(a.firstMinutes, a.train) < std::tie(b.firstMinutes, b.train);
-        });
-        File file;
-        file.name = *timetableFileName(line.line, direction);
-        file.offered = static_cast<int>(entries.size());
-        if (entries.size() > static_cast<std::size_t>(kTrainsPerFile)) {
-            for (std::size_t i = kTrainsPerFile; i < entries.size(); ++i)
-                built.dropped.push_back({file.name, entries[i].train});
-            entries.resize(kTrainsPerFile);
-        }
-        file.trains = static_cast<int>(entries.size());
-
-        std::map<std::string, std::size_t> numbers;
-        for (const Entry& e : entries) {
-            const auto [where, fresh] = numbers.emplace(trains_[e.train].number, e.train);
-            if (!fresh)
-                built.shared.push_back({file.name, where->first, where->second, e.train});
-        }
-
-        // cells[train][position]: "" outside the train's run, "9999" passing through.
-        const std::size_t n = line.stations.size();
-        std::vector<std::vector<std::string>> cells(entries.size(), std::vector<std::string>(n));
-        for (std::size_t t = 0; t < entries.size(); ++t) {
-            int low = static_cast<int>(n);
-            int high = -1;
-            for (const Call& call : trains_[entries[t].train].calls) {
-                const int p = line.position[static_cast<std::size_t>(call.station)];
-                if (p < 0)
-                    continue;
-                cells[t][static_cast<std::size_t>(p)] = timeCell(call.minutes);
-                low = std::min(low, p);
-                high = std::max(high, p);
-            }
-            for (int p = low; p <= high; ++p) {
-                if (cells[t][static_cast<std::size_t>(p)].empty())
-                    cells[t][static_cast<std::size_t>(p)] = "9999";
-            }
-        }
-
-        std::string& text = file.bytes;
-        text = "0000";
-        for (const Entry& e : entries)
-            text += '\t' + trains_[e.train].runCode;
-        text += "/\r\n0000";
-        for (const Entry& e : entries)
-            text += '\t' + trains_[e.train].number;
-        text += "/\r\n";
-        for (std::size_t k = 0; k < n; ++k) {
-            const std::size_t p = direction == Direction::Down ? k : n - 1 - k;
-            for (const char16_t unit : stationCode(line.stations[p]))
-                text += static_cast<char>(unit);
-            for (std::size_t t = 0; t < entries.size(); ++t)
-                text += '\t' + cells[t][p];
-            text += "/\r\n";
-        }
-        text += "=\r\n";
-        built.files.push_back(std::move(file));
+        writeFile({line.line, line.stations, line.position}, id.direction, built);
     }
     return built;
 }

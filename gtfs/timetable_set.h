@@ -1,12 +1,15 @@
 #pragma once
-// A TimetableSet in the making: trains given as their calls at catalogue stations, placed into
-// the files of the lines they run along, and written in the exact format the reader reads.
+// A TimetableSet in the making: trains given as their calls at the stations of a network,
+// placed into the files of its lines, and written in the exact format the reader reads. Over
+// the built-in catalogue a train goes into every line it runs along; over a network of the
+// set's own, into the one file it is given, and the set carries the network's file.
 
 #include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "catalogue/network.h"
 #include "timetable/timetable_file.h"
 #include "timetable/timetable_files.h"
 
@@ -17,7 +20,7 @@ inline constexpr int kTrainsPerFile = 99;
 inline constexpr int kLatestMinute = 33 * 60 + 59;
 
 struct Call {
-    int station;  // catalogue station
+    int station;  // catalogue station, or an index into the own network's stations
     int minutes;  // after the midnight that starts the train's day, 0 to kLatestMinute
 };
 
@@ -38,10 +41,19 @@ std::string timeCell(int minutes);
 
 class TimetableSetBuilder {
   public:
-    // Places the train into the files of every line that it runs along in stop order, except
-    // lines whose stops it covers only as part of another such line's. Returns those files;
-    // none when the train runs along no line.
+    // Over the built-in catalogue.
+    TimetableSetBuilder() = default;
+    // Over a network of the set's own, which must be as its file's reader leaves it; every
+    // line's stops are distinct. Calls name stations by their index in `network.stations`.
+    explicit TimetableSetBuilder(NetworkData network);
+
+    // Over the built-in catalogue: places the train into the files of every line that it runs along
+    // in stop order, except lines whose stops it covers only as part of another such line's.
+    // Returns those files; none when the train runs along no line.
     std::vector<Placement> add(Train train);
+    // Over an own network: places the train into the one file given, whose line must have
+    // every station it calls at.
+    void add(Train train, Placement placement);
 
     struct File {
         std::string name;  // "DownData_00.txt"
@@ -60,7 +72,9 @@ class TimetableSetBuilder {
         std::size_t second;
     };
     struct Built {
-        std::vector<File> files;  // all 56, Up before Down, lines ascending
+        // Over the built-in catalogue all 56, Up before Down, lines ascending; over an own
+        // network the two of each of its lines so, then the network file.
+        std::vector<File> files;
         std::vector<Dropped> dropped;
         std::vector<SharedNumber> shared;
     };
@@ -76,6 +90,17 @@ class TimetableSetBuilder {
         int firstMinutes;
     };
     static constexpr std::size_t kMaxLines = kLineMaskBits;
+    // A line's stops in Down order, and by station its index among them or -1.
+    struct Stops {
+        int line = 0;
+        std::vector<int> stations;
+        std::vector<int> position;
+    };
+    void writeFile(const Stops& line, Direction direction, Built& built) const;
+
+    bool own_ = false;
+    NetworkData network_;
+    std::vector<Stops> ownLines_;  // by line number
     std::vector<Train> trains_;
     std::array<std::vector<int>, kMaxLines> positions_;  // scratch of add()
     std::vector<int> placements_;

@@ -1,0 +1,261 @@
+#include "gtfs/feed_lines.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "catalogue/network.h"
+
+namespace tavimo::gtfs {
+namespace {
+
+// A line being planned, with each station's position on it (-1 off it).
+struct Draft {
+    std::vector<int> stations;
+    std::vector<int> position;
+
+    void place(std::vector<int> stops) {
+        for (const int s : stations)
+            position[static_cast<std::size_t>(s)] = -1;
+        stations = std::move(stops);
+        for (std::size_t k = 0; k < stations.size(); ++k)
+            position[static_cast<std::size_t>(stations[k])] = static_cast<int>(k);
+    }
+};
+
+// Whether `sequence` follows the line's order (Down) or reverses it (Up).
+bool follows(const Draft& line, std::span<const int> sequence, Direction direction) {
+    int last = direction == Direction::Down ? -1 : static_cast<int>(line.stations.size());
+    for (const int s : sequence) {
+        const int p = line.position[static_cast<std::size_t>(s)];
+        if (p < 0 || (direction == Direction::Down ? p <= last : p >= last))
+            return false;
+        last = p;
+    }
+    return true;
+}
+
+// The line's stops with the sequence's own merged in, when the stations they share (two at
+// least) come in the line's order and the whole stays within a file; empty otherwise. Between
+// two shared stations the line's stops come first.
+std::vector<int> merged(const Draft& line, std::span<const int> sequence) {
+    std::size_t shared = 0;
+    int last = -1;
+    for (const int s : sequence) {
+        const int p = line.position[static_cast<std::size_t>(s)];
+        if (p < 0)
+            continue;
+        if (p <= last)
+            return {};
+        last = p;
+        ++shared;
+    }
+    if (shared < 2 || line.stations.size() + sequence.size() - shared > kLineStops)
+        return {};
+    std::vector<int> stops;
+    std::vector<int> pending;
+    std::size_t next = 0;
+    for (const int s : sequence) {
+        const int p = line.position[static_cast<std::size_t>(s)];
+        if (p < 0) {
+            pending.push_back(s);
+            continue;
+        }
+        stops.insert(stops.end(), line.stations.begin() + static_cast<std::ptrdiff_t>(next),
+                     line.stations.begin() + p);
+        stops.insert(stops.end(), pending.begin(), pending.end());
+        pending.clear();
+        stops.push_back(s);
+        next = static_cast<std::size_t>(p) + 1;
+    }
+    stops.insert(stops.end(), line.stations.begin() + static_cast<std::ptrdiff_t>(next),
+                 line.stations.end());
+    stops.insert(stops.end(), pending.begin(), pending.end());
+    return stops;
+}
+
+struct Placed {
+    int draft;
+    Direction direction;
+};
+
+// The line of each distinct sequence, longest first: one it follows either way, else one it
+// extends, else a new one.
+std::vector<Placed> placeSequences(const std::vector<std::vector<int>>& sequences,
+                                   std::size_t stationCount, std::vector<Draft>& drafts) {
+    std::vector<std::size_t> order(sequences.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return sequences[a].size() > sequences[b].size();
+    });
+    std::vector<Placed> placed(sequences.size());
+    for (const std::size_t i : order) {
+        const std::vector<int>& sequence = sequences[i];
+        const std::vector<int> reversed(sequence.rbegin(), sequence.rend());
+        std::optional<Placed> found;
+        for (std::size_t d = 0; d < drafts.size() && !found; ++d) {
+            for (const Direction direction : {Direction::Down, Direction::Up}) {
+                if (!found && follows(drafts[d], sequence, direction))
+                    found = Placed{static_cast<int>(d), direction};
+            }
+        }
+        for (std::size_t d = 0; d < drafts.size() && !found; ++d) {
+            for (const Direction direction : {Direction::Down, Direction::Up}) {
+                if (found)
+                    continue;
+                std::vector<int> stops =
+                    merged(drafts[d], direction == Direction::Down ? sequence : reversed);
+                if (!stops.empty()) {
+                    drafts[d].place(std::move(stops));
+                    found = Placed{static_cast<int>(d), direction};
+                }
+            }
+        }
+        if (!found) {
+            drafts.push_back({{}, std::vector<int>(stationCount, -1)});
+            drafts.back().place(sequence);
+            found = Placed{static_cast<int>(drafts.size() - 1), Direction::Down};
+        }
+        placed[i] = *found;
+    }
+    return placed;
+}
+
+// "서울–부산", made unique among `taken` by " 2", " 3" and so on.
+std::u16string uniqueName(std::u16string name, std::set<std::u16string>& taken) {
+    std::u16string unique = name;
+    for (int k = 2; taken.count(unique) != 0; ++k) {
+        unique = name + u' ';
+        for (const char c : std::to_string(k))
+            unique += static_cast<char16_t>(c);
+    }
+    taken.insert(unique);
+    return unique;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::size_t, std::size_t>> fittingPieces(std::span<const int> stations) {
+    std::vector<std::pair<std::size_t, std::size_t>> pieces;
+    const std::size_t n = stations.size();
+    std::size_t from = 0;
+    std::map<int, std::size_t> seen;  // station: its position in the piece being made
+    while (true) {
+        seen.clear();
+        std::size_t to = from;
+        while (to < n && to - from < kLineStops && seen.emplace(stations[to], to).second)
+            ++to;
+        pieces.emplace_back(from, to);
+        if (to >= n)
+            return pieces;
+        // The next piece ends no earlier than `to` with no station twice, and overlaps this one
+        // by half a file where it can.
+        const auto again = seen.find(stations[to]);
+        const std::size_t earliest =
+            again != seen.end() && to - from < kLineStops ? again->second + 1 : from + 1;
+        from = std::max(earliest, std::min(from + kLineStops / 2, to - 1));
+    }
+}
+
+LinePlan planLines(std::span<const LineTrain> trains,
+                   std::span<const std::u16string> stationNames) {
+    LinePlan plan;
+    plan.pieces.resize(trains.size());
+    plan.reasons.resize(trains.size());
+
+    // Every piece of every train, and the distinct sequences among them.
+    struct Piece {
+        std::size_t train;
+        std::size_t from;
+        std::size_t to;
+        std::size_t sequence;
+    };
+    std::vector<Piece> pieces;
+    std::vector<std::vector<int>> sequences;
+    std::map<std::vector<int>, std::size_t> sequenceIds;
+    for (std::size_t t = 0; t < trains.size(); ++t) {
+        const std::vector<int>& stations = trains[t].stations;
+        if (stations.size() < 2) {
+            plan.reasons[t] = "calls at fewer than two stations";
+            continue;
+        }
+        const auto stretches = fittingPieces(stations);
+        if (stretches.size() > 1) {
+            plan.reasons[t] = "calls at " + std::to_string(stations.size()) +
+                              " stations, more than a file's " + std::to_string(kLineStops) +
+                              " rows or one station twice: written as " +
+                              std::to_string(stretches.size()) +
+                              " overlapping pieces, so a look-up between two of its stops that "
+                              "no one piece holds does not find it";
+        }
+        for (const auto& [from, to] : stretches) {
+            std::vector<int> sequence(stations.begin() + static_cast<std::ptrdiff_t>(from),
+                                      stations.begin() + static_cast<std::ptrdiff_t>(to));
+            const auto [at, fresh] = sequenceIds.emplace(sequence, sequences.size());
+            if (fresh)
+                sequences.push_back(std::move(sequence));
+            pieces.push_back({t, from, to, at->second});
+        }
+    }
+    std::vector<Draft> drafts;
+    const std::vector<Placed> placed = placeSequences(sequences, stationNames.size(), drafts);
+
+    // Each line's trains a direction, in order of departure, fill it and then its repeats.
+    std::vector<std::array<std::vector<std::size_t>, 2>> onDraft(drafts.size());
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+        const Placed& where = placed[pieces[p].sequence];
+        onDraft[static_cast<std::size_t>(where.draft)][where.direction == Direction::Down ? 1 : 0]
+            .push_back(p);
+    }
+    std::vector<bool> leftOut(trains.size());
+    std::set<std::u16string> taken;
+    for (std::size_t d = 0; d < drafts.size(); ++d) {
+        std::size_t repeats = 1;
+        for (auto& list : onDraft[d]) {
+            std::stable_sort(list.begin(), list.end(), [&](std::size_t a, std::size_t b) {
+                return trains[pieces[a].train].firstMinutes < trains[pieces[b].train].firstMinutes;
+            });
+            repeats = std::max(repeats, (list.size() + kLineTrains - 1) / kLineTrains);
+        }
+        const std::vector<int>& stops = drafts[d].stations;
+        const std::u16string name =
+            std::u16string(stationNames[static_cast<std::size_t>(stops.front())]) + u'\u2013' +
+            stationNames[static_cast<std::size_t>(stops.back())];
+        for (std::size_t r = 0; r < repeats; ++r) {
+            const bool fits = plan.lines.size() < static_cast<std::size_t>(kMaxLines);
+            const int number = static_cast<int>(plan.lines.size());
+            if (fits)
+                plan.lines.push_back({uniqueName(name, taken), stops});
+            for (std::size_t k = 0; k < 2; ++k) {
+                const auto& list = onDraft[d][k];
+                const std::size_t end = std::min(list.size(), (r + 1) * kLineTrains);
+                for (std::size_t i = r * kLineTrains; i < end; ++i) {
+                    const Piece& piece = pieces[list[i]];
+                    if (!fits) {
+                        leftOut[piece.train] = true;
+                        continue;
+                    }
+                    plan.pieces[piece.train].push_back(
+                        {number, k == 1 ? Direction::Down : Direction::Up, piece.from, piece.to});
+                }
+            }
+        }
+    }
+    for (std::size_t t = 0; t < trains.size(); ++t) {
+        auto& own = plan.pieces[t];
+        if (leftOut[t]) {
+            own.clear();
+            plan.reasons[t] =
+                "needs a line past the " + std::to_string(kMaxLines) + " lines a set can have";
+            continue;
+        }
+        std::sort(own.begin(), own.end(),
+                  [](const LinePiece& a, const LinePiece& b) { return a.from < b.from; });
+    }
+    return plan;
+}
+
+}  // namespace tavimo::gtfs
