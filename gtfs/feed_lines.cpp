@@ -7,6 +7,7 @@
 #include <set>
 
 #include "catalogue/network.h"
+#include "catalogue/network_file.h"
 
 namespace tavimo::gtfs {
 namespace {
@@ -124,13 +125,25 @@ std::vector<Placed> placeSequences(const std::vector<std::vector<int>>& sequence
     return placed;
 }
 
-// "서울–부산", made unique among `taken` by " 2", " 3" and so on.
+// `name` in at most `room` units: the network file holds names of up to 40.
+std::u16string cutTo(std::u16string name, std::size_t room) {
+    if (name.size() <= room)
+        return name;
+    name.resize(room);
+    while (!name.empty() &&
+           (name.back() == u' ' || (name.back() >= 0xD800 && name.back() < 0xDC00)))
+        name.pop_back();
+    return name;
+}
+
+// "서울–부산", made unique among `taken` by " 2", " 3" and so on, cut to fit.
 std::u16string uniqueName(std::u16string name, std::set<std::u16string>& taken) {
-    std::u16string unique = name;
+    std::u16string unique = cutTo(name, kMaxStationNameLength);
     for (int k = 2; taken.count(unique) != 0; ++k) {
-        unique = name + u' ';
+        std::u16string suffix = u" ";
         for (const char c : std::to_string(k))
-            unique += static_cast<char16_t>(c);
+            suffix += static_cast<char16_t>(c);
+        unique = cutTo(name, kMaxStationNameLength - suffix.size()) + suffix;
     }
     taken.insert(unique);
     return unique;
