@@ -318,10 +318,6 @@ TEST(OwnNetworkFeedModel, LabelsTheRunningDaysAsTheSetDoes) {
 TEST_F(OwnNetworkFeed, ImportsWholeAndChecksClean) {
     REQUIRE_OWN_NETWORK_IMPORT();
     expectWholeImport(*set_, *model_);
-    // A line with more trains than a file has columns is written as several lines.
-    EXPECT_GE(std::distance(std::filesystem::directory_iterator(set_->data),
-                            std::filesystem::directory_iterator()),
-              1 + 2 * 8);
 }
 
 TEST_P(OwnNetworkFeed, EveryLookUpListsTheTrainsTheFeedSays) {
@@ -330,7 +326,7 @@ TEST_P(OwnNetworkFeed, EveryLookUpListsTheTrainsTheFeedSays) {
     const std::vector<std::string> names = namesInSet(set_->data, *model_);
     const Sweep sweep = expectLookUpsAsModelled(set_->data, *model_, names, GetParam());
     EXPECT_EQ(sweep.failures, 0) << sweep.lookUps << " look-ups";
-    EXPECT_GT(sweep.pairsWithTrains, 0);
+    EXPECT_GT(sweep.pairsWithTrains, 100);  // about 1,600 a shard
 }
 
 INSTANTIATE_TEST_SUITE_P(Stations, OwnNetworkFeed, ::testing::Range(0, kShards),

@@ -535,11 +535,12 @@ std::vector<std::string> setNames(const FeedModel& model,
                 result[which.front()] = name;
             continue;
         }
-        // The set's names for a shared name: those beginning with it that no other station
-        // of the feed has, by code (the codes follow the stations' order).
+        // The set's names for a shared name: the name itself and those beginning with it
+        // that no other station of the feed has, by code (the codes follow the stations'
+        // order).
         std::vector<std::string> names;
         for (const auto& [code, setName] : network) {
-            if (setName.starts_with(name) && byName.count(setName) == 0)
+            if (setName == name || (setName.starts_with(name) && byName.count(setName) == 0))
                 names.push_back(setName);
         }
         if (names.size() != which.size())
