@@ -318,6 +318,18 @@ TEST(OwnNetworkFeedModel, LabelsTheRunningDaysAsTheSetDoes) {
 TEST_F(OwnNetworkFeed, ImportsWholeAndChecksClean) {
     REQUIRE_OWN_NETWORK_IMPORT();
     expectWholeImport(*set_, *model_);
+    // The same feed gives the same bytes.
+    const Imported again = importFeed(feed(), {"--week-of", std::string(testing::kOwnFeedWeek)});
+    ASSERT_EQ(again.outcome.status, 0) << again.outcome.err;
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(set_->data)) {
+        ++files;
+        EXPECT_EQ(TempFolder::readFile(entry.path()),
+                  TempFolder::readFile(again.data / entry.path().filename()))
+            << entry.path().filename();
+    }
+    EXPECT_EQ(files, std::distance(std::filesystem::directory_iterator(again.data),
+                                   std::filesystem::directory_iterator()));
 }
 
 TEST_P(OwnNetworkFeed, EveryLookUpListsTheTrainsTheFeedSays) {
@@ -327,6 +339,55 @@ TEST_P(OwnNetworkFeed, EveryLookUpListsTheTrainsTheFeedSays) {
     const Sweep sweep = expectLookUpsAsModelled(set_->data, *model_, names, GetParam());
     EXPECT_EQ(sweep.failures, 0) << sweep.lookUps << " look-ups";
     EXPECT_GT(sweep.pairsWithTrains, 100);  // about 1,600 a shard
+}
+
+// tavimo-cli on the set: `stations` knows every station by its name in the set, and `lookup
+// --data` lists what the feed says between stations the catalogue lacks or names otherwise.
+TEST_F(OwnNetworkFeed, TheCommandLineLooksUpByTheSetsNames) {
+    REQUIRE_OWN_NETWORK_IMPORT();
+    ASSERT_EQ(set_->outcome.status, 0) << set_->outcome.err;
+    const std::vector<std::string> names = namesInSet(set_->data, *model_);
+    const std::string data = set_->data.string();
+    const testing::CliOutcome stations = testing::runCli({"stations", "--data", data});
+    EXPECT_EQ(stations.status, 0) << stations.err;
+    for (const std::string& name : names)
+        EXPECT_NE(stations.out.find("\n" + name + " "), std::string::npos) << name;
+
+    const testing::PairIndex pairs(*model_);
+    const auto index = [&names](const std::string& name) {
+        const auto at = std::find(names.begin(), names.end(), name);
+        EXPECT_NE(at, names.end()) << name;
+        return static_cast<int>(at - names.begin());
+    };
+    const struct {
+        const char* from;
+        const char* to;
+        const char* at;
+        int hour;
+    } cases[] = {
+        {"수서", "부산", "00:00", 0},      {"김천 (구미)", "서울", "12:00", 12},
+        {"서울", "음성", "20:00", 20},     {"진부 (오대산)", "청량리", "09:00", 9},
+        {"판교 (2)", "충주", "00:00", 0},  {"판교", "익산", "07:00", 7},
+        {"광주송정", "오송", "15:00", 15}, {"수원", "홍성", "00:00", 0},
+    };
+    for (const auto& c : cases) {
+        const testing::CliOutcome r = testing::runCli(
+            {"lookup", "--from", c.from, "--to", c.to, "--at", c.at, "--data", data});
+        std::vector<std::string> listed;
+        std::istringstream lines(r.out);
+        int n = 0;
+        for (std::string line; std::getline(lines, line); ++n) {
+            if (n >= 2 && !line.empty())
+                listed.push_back(line);
+        }
+        const testing::ExpectedPage page =
+            testing::expectedPage(pairs.trains(index(c.from), index(c.to)), 0, c.hour);
+        EXPECT_GT(page.listed, 0) << c.from << " to " << c.to;
+        EXPECT_EQ(r.status, 0) << c.from << " to " << c.to << ": " << r.err;
+        EXPECT_EQ(testing::comparePage(page, listed), "")
+            << c.from << " to " << c.to << " at " << c.at << "\n"
+            << r.out << r.err;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stations, OwnNetworkFeed, ::testing::Range(0, kShards),
