@@ -7,7 +7,6 @@
 #include <set>
 
 #include "catalogue/network.h"
-#include "catalogue/network_file.h"
 
 namespace tavimo::gtfs {
 namespace {
@@ -125,25 +124,31 @@ std::vector<Placed> placeSequences(const std::vector<std::vector<int>>& sequence
     return placed;
 }
 
-// `name` in at most `room` units: the network file holds names of up to 40.
-std::u16string cutTo(std::u16string name, std::size_t room) {
-    if (name.size() <= room)
-        return name;
-    name.resize(room);
-    while (!name.empty() &&
-           (name.back() == u' ' || (name.back() >= 0xD800 && name.back() < 0xDC00)))
-        name.pop_back();
-    return name;
+// The first `units` of a name, a character never cut in two.
+std::u16string cut(std::u16string_view name, std::size_t units) {
+    if (name.size() <= units)
+        return std::u16string(name);
+    if (units > 0 && name[units - 1] >= 0xD800 && name[units - 1] < 0xDC00)
+        --units;
+    return std::u16string(name.substr(0, units));
 }
 
-// "서울–부산", made unique among `taken` by " 2", " 3" and so on, cut to fit.
+// "서울–부산": within a network file's 40 characters with room for " 100", each end cut to
+// 17 where the two are longer.
+std::u16string lineName(std::u16string_view first, std::u16string_view last) {
+    constexpr std::size_t kEnds = 34;
+    if (first.size() + last.size() <= kEnds)
+        return std::u16string(first) + u'\u2013' + std::u16string(last);
+    return cut(first, kEnds / 2) + u'\u2013' + cut(last, kEnds / 2);
+}
+
+// "서울–부산", made unique among `taken` by " 2", " 3" and so on.
 std::u16string uniqueName(std::u16string name, std::set<std::u16string>& taken) {
-    std::u16string unique = cutTo(name, kMaxStationNameLength);
+    std::u16string unique = name;
     for (int k = 2; taken.count(unique) != 0; ++k) {
-        std::u16string suffix = u" ";
+        unique = name + u' ';
         for (const char c : std::to_string(k))
-            suffix += static_cast<char16_t>(c);
-        unique = cutTo(name, kMaxStationNameLength - suffix.size()) + suffix;
+            unique += static_cast<char16_t>(c);
     }
     taken.insert(unique);
     return unique;
@@ -234,9 +239,8 @@ LinePlan planLines(std::span<const LineTrain> trains,
             repeats = std::max(repeats, (list.size() + kLineTrains - 1) / kLineTrains);
         }
         const std::vector<int>& stops = drafts[d].stations;
-        const std::u16string name =
-            std::u16string(stationNames[static_cast<std::size_t>(stops.front())]) + u'\u2013' +
-            stationNames[static_cast<std::size_t>(stops.back())];
+        const std::u16string name = lineName(stationNames[static_cast<std::size_t>(stops.front())],
+                                             stationNames[static_cast<std::size_t>(stops.back())]);
         for (std::size_t r = 0; r < repeats; ++r) {
             const bool fits = plan.lines.size() < static_cast<std::size_t>(kMaxLines);
             const int number = static_cast<int>(plan.lines.size());

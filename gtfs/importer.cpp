@@ -16,137 +16,13 @@
 #include "common/text.h"
 #include "gtfs/csv_table.h"
 #include "gtfs/feed_lines.h"
+#include "gtfs/running_days.h"
 #include "gtfs/stations.h"
 
 namespace tavimo::gtfs {
 namespace {
 
 constexpr const char* kDayNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-constexpr int kLongestCalendar = 100 * 366;
-
-// The weekdays (bit 0 Monday) on which the service runs among the `days` days from `first`:
-// the calendar, then its exceptions, each looked at once.
-unsigned runningDays(const Service& s, int first, int days) {
-    unsigned mask = 0;
-    for (int d = 0; d < days; ++d) {
-        const int day = first + d;
-        if (s.hasCalendar && day >= s.start && day <= s.end &&
-            (s.weekdays >> weekday(day) & 1U) != 0) {
-            mask |= 1U << d;
-        }
-    }
-    for (const auto& [date, type] : s.exceptions) {
-        if (date < first || date >= first + days)
-            continue;
-        const unsigned bit = 1U << (date - first);
-        mask = type == 1 ? mask | bit : mask & ~bit;
-    }
-    unsigned weekdays = 0;
-    for (int d = 0; d < days; ++d) {
-        if ((mask >> d & 1U) != 0)
-            weekdays |= 1U << weekday(first + d);
-    }
-    return weekdays;
-}
-
-// The first and last day that any service runs or could run; false when there is none.
-bool calendarRange(const Feed& feed, int& low, int& high) {
-    bool any = false;
-    auto widen = [&](int a, int b) {
-        low = any ? std::min(low, a) : a;
-        high = any ? std::max(high, b) : b;
-        any = true;
-    };
-    for (const Service& s : feed.services) {
-        if (s.hasCalendar && s.start <= s.end)
-            widen(s.start, s.end);
-        for (const auto& [day, type] : s.exceptions) {
-            if (type == 1)
-                widen(day, day);
-        }
-    }
-    return any;
-}
-
-// True when some service may run on a day of [first, last].
-bool anyServiceWithin(const Feed& feed, int first, int last) {
-    for (const Service& s : feed.services) {
-        if (s.hasCalendar && s.start <= last && s.end >= first)
-            return true;
-        for (const auto& [day, type] : s.exceptions) {
-            if (type == 1 && day >= first && day <= last)
-                return true;
-        }
-    }
-    return false;
-}
-
-struct Week {
-    int first;
-    long long runs;  // trips summed over the seven days
-};
-
-// The first Monday-to-Sunday week in which the services, weekday flags and dates together,
-// run the most trips; `tripsOf` holds each service's trips. Weekday flags are counted through
-// one difference array per weekday, dates one by one (the last line of a date holds).
-std::optional<Week> busiestWeek(const Feed& feed, const std::vector<int>& tripsOf) {
-    int low = 0, high = 0;
-    if (!calendarRange(feed, low, high))
-        return std::nullopt;
-    low -= weekday(low);  // the Monday of the first week
-    high = std::min(high, low + kLongestCalendar);
-    const auto size = static_cast<std::size_t>(high - low + 2);
-    std::vector<long long> perDay(size);
-    std::array<std::vector<long long>, 7> starts;
-    for (auto& s : starts)
-        s.assign(size, 0);
-    for (std::size_t i = 0; i < feed.services.size(); ++i) {
-        const Service& s = feed.services[i];
-        const int trips = tripsOf[i];
-        if (trips == 0)
-            continue;
-        if (s.hasCalendar && s.start <= s.end && s.start <= high && s.end >= low) {
-            const auto a = static_cast<std::size_t>(std::max(s.start, low) - low);
-            const auto b = static_cast<std::size_t>(std::min(s.end, high) - low + 1);
-            for (int d = 0; d < 7; ++d) {
-                if ((s.weekdays >> d & 1U) != 0) {
-                    starts[static_cast<std::size_t>(d)][a] += trips;
-                    starts[static_cast<std::size_t>(d)][b] -= trips;
-                }
-            }
-        }
-        std::vector<std::pair<int, int>> dates = s.exceptions;
-        std::stable_sort(dates.begin(), dates.end(),
-                         [](const auto& x, const auto& y) { return x.first < y.first; });
-        for (std::size_t k = 0; k < dates.size(); ++k) {
-            const int day = dates[k].first;
-            if ((k + 1 < dates.size() && dates[k + 1].first == day) || day < low || day > high)
-                continue;
-            const bool byCalendar = s.hasCalendar && day >= s.start && day <= s.end &&
-                                    (s.weekdays >> weekday(day) & 1U) != 0;
-            const bool runs = dates[k].second == 1;
-            if (runs != byCalendar)
-                perDay[static_cast<std::size_t>(day - low)] += runs ? trips : -trips;
-        }
-    }
-    std::array<long long, 7> running{};
-    std::optional<Week> best;
-    long long week = 0;
-    for (int d = low; d <= high; ++d) {
-        const auto i = static_cast<std::size_t>(d - low);
-        for (std::size_t w = 0; w < 7; ++w)
-            running[w] += starts[w][i];
-        week += perDay[i] + running[static_cast<std::size_t>(weekday(d))];
-        if (weekday(d) == 6) {
-            if (!best || week > best->runs)
-                best = Week{d - 6, week};
-            week = 0;
-        }
-    }
-    if (!best)
-        best = Week{low, week};
-    return best;
-}
 
 bool isRail(int routeType, const std::vector<std::pair<int, int>>& railTypes) {
     if (railTypes.empty())
@@ -203,31 +79,6 @@ std::optional<char> classDigit(std::string_view text) {
         return '3';
     }
     return std::nullopt;
-}
-
-// The day letters of a RunCode for the weekdays a train runs, if the codes can say them.
-std::optional<std::string> dayLetters(unsigned mask) {
-    constexpr unsigned kMon = 1, kFri = 16, kSat = 32, kSun = 64;
-    switch (mask) {
-        case 127:
-            return "000";
-        case kFri:
-            return "100";
-        case kSat:
-            return "010";
-        case kSun:
-            return "001";
-        case kMon:
-            return "002";
-        case kSat | kSun:
-            return "011";
-        case kFri | kSat | kSun:
-            return "111";
-        case kFri | kSun:
-            return "101";
-        default:
-            return std::nullopt;
-    }
 }
 
 std::string dayList(unsigned mask) {
@@ -506,36 +357,15 @@ std::vector<SameTrain> mergeSameTrains(const std::vector<Candidate>& candidates,
 
 // The days to read, and why those: the days asked for, else the busiest week.
 void chooseDays(const Feed& feed, const ImportOptions& options, ImportReport& report) {
-    if (options.date || options.weekOf) {
-        report.firstDay = options.date ? *options.date : *options.weekOf;
-        report.days = options.date ? 1 : 7;
-        report.why = options.date ? "the day given by --date" : "the week given by --week-of";
-        if (!anyServiceWithin(feed, report.firstDay, report.firstDay + report.days - 1)) {
-            int low = 0, high = 0;
-            const std::string asked =
-                (options.date ? "--date " : "--week-of ") + dateText(report.firstDay);
-            if (!calendarRange(feed, low, high))
-                throw OutsideCalendar(asked + ": the feed's calendar has no day at all");
-            throw OutsideCalendar(asked + " is outside the feed's calendar, which runs from " +
-                                  dateText(low) + " to " + dateText(high));
-        }
-        return;
-    }
     std::vector<int> tripsOf(feed.services.size());
     for (const Trip& trip : feed.trips) {
         if (isRail(feed.routes[static_cast<std::size_t>(trip.route)].type, options.railTypes))
             ++tripsOf[static_cast<std::size_t>(trip.service)];
     }
-    const std::optional<Week> week = busiestWeek(feed, tripsOf);
-    if (!week) {
-        throw FeedError("calendar.txt", 0, 0,
-                        "the calendar has no day on which a service runs; choose the days with "
-                        "--week-of or --date");
-    }
-    report.firstDay = week->first;
-    report.days = 7;
-    report.why = "the first Monday-to-Sunday week with the most rail trips running (" +
-                 std::to_string(week->runs) + " runs over its days)";
+    DaysRead read = chooseDays(feed, options.date, options.weekOf, tripsOf);
+    report.firstDay = read.firstDay;
+    report.days = read.days;
+    report.why = std::move(read.why);
 }
 
 // The stations of the feed's own network: every stop a rail trip calls at, stops sharing a
@@ -549,6 +379,10 @@ struct OwnStations {
 
 std::u16string ownStationName(std::string_view feedName) {
     std::u16string name = fromUtf8(feedName);
+    for (char16_t& c : name) {
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0))  // no control character in the network file
+            c = u' ';
+    }
     auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == 0x3000 || c == 0xA0; };
     while (!name.empty() && blank(name.back()))
         name.pop_back();
@@ -597,10 +431,14 @@ OwnStations ownStations(const Feed& feed, const ImportOptions& options) {
         station = static_cast<int>(own.stations.size());
         std::u16string name = ownStationName(feed.stops[by].name);
         if (name.empty())
-            name = fromUtf8(feed.stops[by].id);
+            name = ownStationName(feed.stops[by].id);
+        if (name.empty())
+            name = u"?";
         std::u16string unique = name;
-        for (int k = 2; names.count(unique) != 0; ++k)
-            unique = name + u" (" + fromUtf8(std::to_string(k)) + u")";
+        for (int k = 2; names.count(unique) != 0; ++k) {
+            const std::u16string suffix = u" (" + fromUtf8(std::to_string(k)) + u")";
+            unique = name.substr(0, 40 - suffix.size()) + suffix;
+        }
         names.emplace(unique, station);
         if (unique != name)
             own.renamed.push_back({feed.stops[by].id, feed.stops[by].name, toUtf8(unique)});
@@ -613,66 +451,6 @@ OwnStations ownStations(const Feed& feed, const ImportOptions& options) {
     }
     return own;
 }
-
-// The RunCodes of the set's own, made as trains need them: the first three digits 200 and the
-// weekday mask, the last the class digit.
-class OwnRunCodes {
-  public:
-    std::string code(unsigned mask, char digit) {
-        const std::string code = std::to_string(200 + mask) + digit;
-        codes_.emplace(code, std::make_pair(mask, digit));
-        return code;
-    }
-    std::vector<NetworkData::RunCode> all() const {
-        static constexpr const char16_t* kDays[] = {u"월", u"화", u"수", u"목",
-                                                    u"금", u"토", u"일"};
-        std::vector<NetworkData::RunCode> all;
-        for (const auto& [code, what] : codes_) {
-            const auto [mask, digit] = what;
-            const std::u16string prefix = digit == '0'   ? u"(무)"
-                                          : digit == '1' ? u"(새)"
-                                          : digit == '2' ? u"(K)"
-                                                         : u"(통)";
-            const std::u16string trainClass = digit == '0'   ? u"무궁화"
-                                              : digit == '1' ? u"새마을"
-                                              : digit == '2' ? u"KTX"
-                                                             : u"통일호";
-            std::u16string days;
-            int count = 0;
-            for (int d = 0; d < 7; ++d) {
-                if ((mask >> d & 1U) != 0) {
-                    days += kDays[d];
-                    ++count;
-                }
-            }
-            // A run of days in a row on the week's ring: its first day follows a day off.
-            int runStart = -1;
-            for (int d = 0; d < 7 && count < 7; ++d) {
-                const bool on = (mask >> d & 1U) != 0;
-                const bool before = (mask >> ((d + 6) % 7) & 1U) != 0;
-                if (on && !before)
-                    runStart = runStart == -1 ? d : -2;
-            }
-            std::u16string label = prefix;
-            if (count >= 3 && runStart >= 0) {
-                label += std::u16string(kDays[runStart]) + u"~" + kDays[(runStart + count - 1) % 7];
-            } else if (count <= 4) {
-                label += days;
-            } else {
-                for (int d = 0; d < 7; ++d) {
-                    if ((mask >> d & 1U) == 0)
-                        label += kDays[d];
-                }
-                label += u"제외";
-            }
-            all.push_back({fromUtf8(code), label, trainClass, days});
-        }
-        return all;
-    }
-
-  private:
-    std::map<std::string, std::pair<unsigned, char>> codes_;
-};
 
 // What the trips give before the days are read into RunCodes: every run that runs on a day read
 // with a class and times, and what the report counts of the rest.
@@ -805,7 +583,7 @@ struct MadeTrain {
 // RunCode says is left out; with the feed's own network it gets a RunCode of the set's own.
 void makeTrains(const Feed& feed, const ImportOptions& options,
                 const std::vector<Candidate>& candidates, const std::vector<SameTrain>& trains,
-                const StopMatch& match, OwnRunCodes& own, ImportReport& report,
+                const StopMatch& match, const SetRunCodes& own, ImportReport& report,
                 const std::function<void(MadeTrain)>& emit) {
     std::vector<std::int32_t> cells;
     const StopTime* givenBack = feed.stopTimes.data();
@@ -828,7 +606,7 @@ void makeTrains(const Feed& feed, const ImportOptions& options,
         } else {
             const std::optional<std::string> letters = dayLetters(days);
             if (ownLines && (!letters || (c.digit == '3' && *letters != "000"))) {
-                runCode = own.code(days, c.digit);
+                runCode = own.of(days, c.digit);
             } else if (!letters) {
                 report.leftOut.push_back(
                     {c.run.id, "runs " + dayList(days) + ", days no RunCode can say" + with});
@@ -1070,7 +848,13 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
     }
     Gathered gathered = gatherCandidates(feed, options, match, report);
     const std::vector<SameTrain> trains = mergeSameTrains(gathered.candidates, report);
-    OwnRunCodes runCodes;
+    SetRunCodes runCodes;  // with the feed's own network, for every pattern a train runs on
+    if (ownLines && !options.date) {
+        std::vector<std::pair<unsigned, char>> patterns;
+        for (const SameTrain& same : trains)
+            patterns.emplace_back(same.days, gathered.candidates[same.first].digit);
+        runCodes = assignRunCodes(patterns);
+    }
     std::optional<Placed> placed;  // trips to lines: over the catalogue as they are made
     std::vector<MadeTrain> made;
     if (!ownLines)
@@ -1083,7 +867,7 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
                        placeOnCatalogue(std::move(train), gathered.candidates, *placed, report);
                });
     if (ownLines) {
-        network.runCodes = runCodes.all();
+        network.runCodes = runCodes.own;
         placeOnOwnLines(made, gathered.candidates, network, placed, report);
     }
     TimetableSetBuilder::Built built = placed->builder.build();  // write
@@ -1180,6 +964,8 @@ std::string reasonKind(const std::string& reason) {
         return "over the limit of " + std::to_string(kTrainsPerFile) + " trains of a file";
     if (kind.rfind("stop_sequence ", 0) == 0)
         return "stop_sequence given twice";
+    if (kind.rfind("calls at ", 0) == 0 && reason.find("overlapping pieces") != std::string::npos)
+        return "written as overlapping pieces";
     if (kind.rfind("통일호", 0) == 0)
         return "통일호 not running daily";
     return kind;
@@ -1195,6 +981,22 @@ std::string reportSummary(const ImportReport& r) {
     out += "Read " + period + ", " + r.why + ".\n";
     for (const std::string& note : r.feedNotes)
         out += "Note: " + note + "\n";
+    if (r.ownNetwork) {
+        out += "Network: the feed's own, " + std::to_string(r.networkStations) + " stations, " +
+               std::to_string(r.networkLines) + " lines, " + std::to_string(r.runCodes.size()) +
+               (r.runCodes.size() == 1 ? " RunCode" : " RunCodes") + " of its own\n";
+        for (std::size_t i = 0; i < r.renamed.size() && i < kScreenful; ++i) {
+            const RenamedStation& n = r.renamed[i];
+            out += "  " + terminalText(n.name) + ": stop " + terminalText(n.stopId) + " " +
+                   terminalText(n.feedName) + ", renamed as another station has its name\n";
+        }
+        if (r.renamed.size() > kScreenful)
+            out += "  and " + std::to_string(r.renamed.size() - kScreenful) + " more renamed\n";
+        for (std::size_t i = 0; i < r.runCodes.size() && i < kScreenful; ++i)
+            out += "  RunCode " + r.runCodes[i] + "\n";
+        if (r.runCodes.size() > kScreenful)
+            out += "  and " + std::to_string(r.runCodes.size() - kScreenful) + " more RunCodes\n";
+    }
     out += "Stops: " + std::to_string(r.stopsMatched) + " matched (" +
            std::to_string(r.stationsMatched) + " stations), " + std::to_string(r.unmatched.size()) +
            " not matched";
@@ -1251,6 +1053,25 @@ std::string reportJson(const ImportReport& r) {
         appendJson(out, r.feedNotes[i]);
     }
     out += r.feedNotes.empty() ? "],\n" : "\n  ],\n";
+    if (r.ownNetwork) {
+        out += "  \"network\": {\"stations\": " + std::to_string(r.networkStations) +
+               ", \"lines\": " + std::to_string(r.networkLines) + ", \"renamed\": [";
+        for (std::size_t i = 0; i < r.renamed.size(); ++i) {
+            out += i == 0 ? "\n    {\"stop_id\": " : ",\n    {\"stop_id\": ";
+            appendJson(out, r.renamed[i].stopId);
+            out += ", \"feed_name\": ";
+            appendJson(out, r.renamed[i].feedName);
+            out += ", \"name\": ";
+            appendJson(out, r.renamed[i].name);
+            out += "}";
+        }
+        out += r.renamed.empty() ? "], \"run_codes\": [" : "\n  ], \"run_codes\": [";
+        for (std::size_t i = 0; i < r.runCodes.size(); ++i) {
+            out += i == 0 ? "\n    " : ",\n    ";
+            appendJson(out, r.runCodes[i]);
+        }
+        out += r.runCodes.empty() ? "]},\n" : "\n  ]},\n";
+    }
     out += "  \"stops\": {\"matched\": " + std::to_string(r.stopsMatched) +
            ", \"stations\": " + std::to_string(r.stationsMatched) +
            ", \"left_out\": " + std::to_string(r.stopsLeftOut) + ", \"unmatched\": [";

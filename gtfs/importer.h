@@ -12,6 +12,7 @@
 
 #include "gtfs/feed_source.h"
 #include "gtfs/feed_tables.h"
+#include "gtfs/running_days.h"
 #include "gtfs/timetable_set.h"
 
 namespace tavimo::gtfs {
@@ -35,11 +36,6 @@ struct ImportOptions {
     std::vector<StationOverride> stations;
     // The route_type values that are rail, as ranges from-to; empty for 2 and 100 to 117.
     std::vector<std::pair<int, int>> railTypes;
-};
-
-// A date or week to read that no service of the feed runs in.
-struct OutsideCalendar : std::runtime_error {
-    using std::runtime_error::runtime_error;
 };
 
 // The stop whose name the matching used: the parent station where there is one.

@@ -146,7 +146,11 @@ TEST(CliImport, TheProcessImportsAsTheCommandDoes) {
             EXPECT_EQ(folderFiles(there), folderFiles(here));
         }
     }
-    EXPECT_EQ(folderFiles(here).size(), 56u);
+    // The feed's own network, written beside its lines' files.
+    const auto files = folderFiles(here);
+    EXPECT_GT(files.size(), 2u);
+    EXPECT_TRUE(std::any_of(files.begin(), files.end(),
+                            [](const auto& file) { return file.first == "Network.txt"; }));
 }
 
 }  // namespace

@@ -389,7 +389,7 @@ TEST(Cli, EachCommandHasItsOwnHelp) {
         {"stations", {"QUERY", "--json", "--help", "--"}},
         {"import-gtfs",
          {"FEED", "--out DIR", "--date YYYY-MM-DD", "--week-of YYYY-MM-DD", "--stations FILE",
-          "--report FILE.json", "--force", "--strict", "--help", "--"}},
+          "--lines own|built-in", "--report FILE.json", "--force", "--strict", "--help", "--"}},
     };
     for (const auto& [command, options] : commands) {
         SCOPED_TRACE(command);

@@ -69,7 +69,10 @@ class ImportCommand : public ::testing::Test {
     static std::string read(const std::filesystem::path& path) {
         return TempFolder::readFile(path);
     }
+    // On the built-in catalogue's lines unless the test says which.
     Result run(std::vector<std::string> args) {
+        if (std::find(args.begin(), args.end(), "--lines") == args.end())
+            args.insert(args.begin(), {"--lines", "built-in"});
         args.insert(args.begin(), "import-gtfs");
         return testing::runCli(args);
     }

@@ -71,9 +71,10 @@ expect "-- --at --class --data --from --help --json --then --to" "tavimo-cli loo
 expect "-- --data --from --help --to" "tavimo-cli lines -"
 expect "-- --data --help" "tavimo-cli check -"
 expect "-- --data --help --json" "tavimo-cli stations -"
-expect "-- --allow-empty --date --force --help --out --report --route-types --stations --strict --week-of" \
+expect "-- --allow-empty --date --force --help --lines --out --report --route-types --stations --strict --week-of" \
     "tavimo-cli import-gtfs --"
 expect "--week-of" "tavimo-cli import-gtfs feeds/feed.zip --w"
+expect "built-in own" "tavimo-cli import-gtfs feeds/feed.zip --lines "
 # Each option's values.
 expect "동대구" "tavimo-cli lookup --from 동대"
 expect "동대구" "tavimo-cli lookup --from ㄷㄷㄱ"

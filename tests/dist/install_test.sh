@@ -50,7 +50,7 @@ fi
 
 # The user's own timetables: one command imports a feed where both programs look first.
 user_set=$home/.local/share/tavimo/TimeData
-"$prefix/bin/tavimo-cli" import-gtfs "$source_dir/data/sample-gtfs" >/dev/null 2>&1 ||
+"$prefix/bin/tavimo-cli" import-gtfs "$source_dir/data/sample-gtfs" --lines built-in >/dev/null 2>&1 ||
     fail "import-gtfs without --out failed"
 [ -f "$user_set/DownData_00.txt" ] || fail "import-gtfs did not write $user_set"
 cmp -s "$user_set/DownData_00.txt" "$prefix/share/tavimo/TimeData/DownData_00.txt" ||

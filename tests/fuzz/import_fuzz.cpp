@@ -4,8 +4,8 @@
 // the set of the input before, as --force does), its files checked, and looked up through
 // tavimo-cli in that folder.
 // The import must refuse the feed with a FeedError or write a set that checks without an
-// error; each look-up must end with status 0 or 1 and print no control character but the line
-// break.
+// error, on the catalogue's lines and with the feed's own network; each look-up must end with
+// status 0 or 1 and print no control character but the line break.
 
 #include <signal.h>
 #include <unistd.h>
@@ -21,8 +21,10 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/network_file.h"
 #include "check/check.h"
 #include "cli/cli.h"
+#include "common/text.h"
 #include "gtfs/csv_table.h"
 #include "gtfs/feed_source.h"
 #include "gtfs/importer.h"
@@ -87,6 +89,50 @@ void expectPlain(const std::string& text, const char* what) {
     }
 }
 
+void lookUp(const std::string& from, const std::string& to, const std::filesystem::path& data) {
+    std::ostringstream out, err;
+    const std::vector<std::string> args = {"lookup", "--from",      from,     "--to", to,
+                                           "--data", data.string(), "--then", "next"};
+    const int status = cli::run(args, out, err);
+    if (status != 0 && status != 1)
+        fail("look-up status " + std::to_string(status) + ": " + err.str());
+    expectPlain(out.str(), "list");
+    expectPlain(err.str(), "messages");
+}
+
+// The same feed as a set with its own network: its network file reads back without a fault,
+// `check` passes on the set, and a look-up between two of its stations ends soundly.
+void checkOwnNetwork(const gtfs::FeedSource& source, gtfs::ImportOptions options) {
+    options.lines = gtfs::LineSource::Own;
+    gtfs::ImportResult result;
+    try {
+        result = gtfs::importFeed(source, options);
+    } catch (const gtfs::FeedError& e) {
+        if (std::string_view(e.what()).empty())
+            fail("a feed error without a message");
+        return;
+    }
+    if (result.files.empty() || result.files.back().name != kNetworkFileName)
+        fail("a set of its own network without the network file");
+    const NetworkReading network = readNetwork(result.files.back().bytes);
+    if (!network.ok())
+        fail("the network file written does not read back: " +
+             faultText(kNetworkFileName, network.faults.front()));
+    const std::filesystem::path target = setFolder() / "Own";
+    gtfs::WriteOptions write;
+    write.replace = true;
+    std::string error;
+    if (!gtfs::writeTimetableSet(target, result.files, write, error))
+        fail("the set of its own network cannot be written: " + error);
+    std::ostringstream out, err;
+    const std::vector<std::string> args = {"check", "--data", target.string()};
+    if (cli::run(args, out, err) != 0)
+        fail("check fails on the set of its own network:\n" + out.str() + err.str());
+    const auto& stations = network.data.stations;
+    if (stations.size() >= 2)
+        lookUp(toUtf8(stations[0].name), toUtf8(stations[1].name), target);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -135,15 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    for (const auto& [from, to] : kPairs) {
-        std::ostringstream out, err;
-        const std::vector<std::string> args = {"lookup", "--from",        from,     "--to", to,
-                                               "--data", target.string(), "--then", "next"};
-        const int status = cli::run(args, out, err);
-        if (status != 0 && status != 1)
-            fail("look-up status " + std::to_string(status) + ": " + err.str());
-        expectPlain(out.str(), "list");
-        expectPlain(err.str(), "messages");
-    }
+    for (const auto& [from, to] : kPairs)
+        lookUp(from, to, target);
+    checkOwnNetwork(source, options);
     return 0;
 }

@@ -116,6 +116,24 @@ TEST(FeedLines, AnExtensionPastAFilesRowsOrAgainstTheOrderMakesANewLine) {
     EXPECT_EQ(plan.lines[2].name, u"S0\u2013S59 2");
 }
 
+TEST(FeedLines, LineNamesOfLongStationNamesStayWithinANetworkFilesForty) {
+    const std::vector<std::u16string> stationNames = {std::u16string(30, u'가'),
+                                                      std::u16string(30, u'나'), u"다", u"라"};
+    std::vector<LineTrain> trains;
+    for (int i = 0; i < 2 * 99 + 1; ++i)  // three lines of one name
+        trains.push_back({{0, 1}, i});
+    trains.push_back({{2, 3}, 0});
+    const LinePlan plan = planLines(trains, stationNames);
+    expectSound(plan, trains);
+    ASSERT_EQ(plan.lines.size(), 4U);
+    const std::u16string ends = std::u16string(17, u'가') + u'\u2013' + std::u16string(17, u'나');
+    EXPECT_EQ(plan.lines[0].name, ends);
+    EXPECT_EQ(plan.lines[2].name, ends + u" 3");
+    EXPECT_EQ(plan.lines[3].name, u"다\u2013라");
+    for (const PlannedLine& line : plan.lines)
+        EXPECT_LE(line.name.size(), 40U);
+}
+
 TEST(FeedLines, MoreThanAFilesTrainsRepeatTheLineInOrderOfDeparture) {
     const auto stationNames = names(3);
     std::vector<LineTrain> trains;

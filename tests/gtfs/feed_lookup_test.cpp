@@ -88,7 +88,7 @@ void expectLookUpsAsModelled(const std::vector<std::pair<std::string, std::strin
         TempFolder::writeFile(feed / name, bytes);
     const std::string data = (work.path() / "TimeData").string();
     const testing::CliOutcome imported =
-        testing::runCli({"import-gtfs", feed.string(), "--out", data});
+        testing::runCli({"import-gtfs", feed.string(), "--lines", "built-in", "--out", data});
     ASSERT_EQ(imported.status, 0) << imported.err;
     for (const char* from : kStations) {
         for (const char* to : kStations) {

@@ -46,8 +46,8 @@ class SampleFeed : public ::testing::TestWithParam<int> {
     static void SetUpTestSuite() {
         work_ = new TempFolder;
         std::ostringstream stdOut;
-        const std::vector<std::string> args = {"import-gtfs", TAVIMO_SAMPLE_GTFS, "--out",
-                                               imported().string()};
+        const std::vector<std::string> args = {
+            "import-gtfs", TAVIMO_SAMPLE_GTFS, "--lines", "built-in", "--out", imported().string()};
         std::ostringstream err;
         status_ = cli::run(args, stdOut, err);
         report_ = err.str();
@@ -71,8 +71,8 @@ TEST(SampleFeedImport, WritesEveryTripIntoASetThatChecksClean) {
     TempFolder work;
     const std::filesystem::path out = work.path() / "TimeData";
     std::ostringstream stdOut, stdErr;
-    const std::vector<std::string> args = {"import-gtfs", TAVIMO_SAMPLE_GTFS, "--out",
-                                           out.string()};
+    const std::vector<std::string> args = {"import-gtfs", TAVIMO_SAMPLE_GTFS, "--lines", "built-in",
+                                           "--out",       out.string()};
     ASSERT_EQ(cli::run(args, stdOut, stdErr), 0) << stdErr.str();
     EXPECT_NE(stdErr.str().find(": would write 873 into 56 files, 0 left out, 0 not running"),
               std::string::npos)
