@@ -286,7 +286,7 @@ TEST(OwnNetworkFeedModel, IsANetworkTheCatalogueCannotSay) {
     }
     EXPECT_GT(down, 99);
     EXPECT_GT(up, 99);
-    // Every day, 월~금, 토일, 금, 월, 월수금, 화목, 금~월, 월~토, 수일제외, 월화목금, 토: and the
+    // Every day, 월~금, 토일, 금, 월, 월수금, 화목, 금~월, 일제외, 수일제외, 월화목금, 토: and the
     // Monday-to-Thursday and Friday trips of one train are that train, Monday to Friday.
     for (const std::uint8_t days :
          {0x7F, 0x1F, 0x60, 0x10, 0x01, 0x15, 0x0A, 0x71, 0x3F, 0x3B, 0x1B, 0x20})
@@ -307,7 +307,7 @@ TEST(OwnNetworkFeedModel, LabelsTheRunningDaysAsTheSetDoes) {
         {"무궁화", 0x01, "(무)D"},    {"KTX", 0x70, "(K)ABC"},
         {"KTX", 0x50, "(K)AC"},       {"KTX", 0x15, "(K)월수금"},
         {"새마을", 0x0A, "(새)화목"}, {"무궁화", 0x71, "(무)금~월"},
-        {"KTX", 0x3F, "(K)월~토"},    {"무궁화", 0x3B, "(무)수일제외"},
+        {"KTX", 0x3F, "(K)일제외"},   {"무궁화", 0x3B, "(무)수일제외"},
         {"KTX", 0x1B, "(K)월화목금"}, {"통일호", 0x20, "(통)토"},
         {"새마을", 0x03, "(새)월화"},
     };
@@ -350,8 +350,9 @@ TEST_F(OwnNetworkFeed, TheCommandLineLooksUpByTheSetsNames) {
     const std::string data = set_->data.string();
     const testing::CliOutcome stations = testing::runCli({"stations", "--data", data});
     EXPECT_EQ(stations.status, 0) << stations.err;
+    const std::string known = "\n" + stations.out;
     for (const std::string& name : names)
-        EXPECT_NE(stations.out.find("\n" + name + " "), std::string::npos) << name;
+        EXPECT_NE(known.find("\n" + name + " "), std::string::npos) << name;
 
     const testing::PairIndex pairs(*model_);
     const auto index = [&names](const std::string& name) {

@@ -458,8 +458,9 @@ FeedModel modelFeed(const FeedFiles& files, DaysRead days, StationNames names) {
 std::string ownDaysLabel(const std::string& trainClass, std::uint8_t days) {
     std::string label = classPrefix(trainClass);
     const int count = std::popcount(days);
-    // One run of three days or more, Monday to Sunday taken as a ring.
-    if (count >= 3 && count < 7) {
+    // One run of three to five days, Monday to Sunday taken as a ring; six days are told by
+    // the one missing.
+    if (count >= 3 && count <= 5) {
         for (int start = 0; start < 7; ++start) {
             const bool starts = (days >> start & 1) && !(days >> ((start + 6) % 7) & 1);
             if (!starts)

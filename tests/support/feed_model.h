@@ -64,7 +64,9 @@ FeedModel modelFeed(const FeedFiles& files, DaysRead days, StationNames names);
 // The result list's label of a class and running days.
 std::string runningDaysLabel(const std::string& trainClass, std::uint8_t days);
 
-// "(K)월~금" for a pattern the seven built-in ones do not cover, by the set's own rule.
+// "(K)월~금" for a pattern the seven built-in ones do not cover, by the set's own rule: three
+// to five days in a row (Monday to Sunday taken as a ring, so 금~월 too) as the first and the
+// last, six days or five not in a row by the days missing and 제외, others listed.
 std::string ownDaysLabel(const std::string& trainClass, std::uint8_t days);
 
 // The station names of a set's Network.txt, by code.
