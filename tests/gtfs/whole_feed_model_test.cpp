@@ -318,6 +318,10 @@ TEST(OwnNetworkFeedModel, LabelsTheRunningDaysAsTheSetDoes) {
 TEST_F(OwnNetworkFeed, ImportsWholeAndChecksClean) {
     REQUIRE_OWN_NETWORK_IMPORT();
     expectWholeImport(*set_, *model_);
+    // Every station of the feed, the second 판교 renamed and reported.
+    EXPECT_EQ(reportNumber(set_->json, "stations"), static_cast<int>(model_->stations.size()));
+    EXPECT_NE(set_->json.find("\"name\": \"판교 (2)\"}"), std::string::npos)
+        << set_->json.substr(0, 3000);
     // The same feed gives the same bytes.
     const Imported again = importFeed(feed(), {"--week-of", std::string(testing::kOwnFeedWeek)});
     ASSERT_EQ(again.outcome.status, 0) << again.outcome.err;
