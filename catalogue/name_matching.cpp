@@ -353,6 +353,23 @@ std::vector<std::size_t> namesNearInJamo(std::u16string_view text,
     return out;
 }
 
+namespace {
+
+// The Latin letters a name is written in, as romanKey writes a typed text: a set's own network
+// may name a station "San Jose Diridon", which is then its own romanization.
+std::string latinLetters(std::u16string_view name) {
+    std::string key;
+    for (const char16_t c : name) {
+        if (c >= u'A' && c <= u'Z')
+            key.push_back(static_cast<char>(c - u'A' + 'a'));
+        else if (c >= u'a' && c <= u'z')
+            key.push_back(static_cast<char>(c));
+    }
+    return key;
+}
+
+}  // namespace
+
 std::vector<std::size_t> namesByRomanization(std::string_view key,
                                              std::span<const std::u16string_view> names) {
     std::vector<std::size_t> begins;
@@ -362,9 +379,11 @@ std::vector<std::size_t> namesByRomanization(std::string_view key,
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::size_t at = romanized(names[i]).find(key);
         const std::size_t bySyllable = romanizedBySyllable(names[i]).find(key);
-        if (at == 0 || bySyllable == 0)
+        const std::size_t inLatin = latinLetters(names[i]).find(key);
+        if (at == 0 || bySyllable == 0 || inLatin == 0)
             begins.push_back(i);
-        else if (at != std::string::npos || bySyllable != std::string::npos)
+        else if (at != std::string::npos || bySyllable != std::string::npos ||
+                 inLatin != std::string::npos)
             holds.push_back(i);
     }
     begins.insert(begins.end(), holds.begin(), holds.end());
@@ -377,7 +396,8 @@ std::vector<std::size_t> namesRomanizedAs(std::string_view key,
     if (key.empty())
         return out;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (romanized(names[i]) == key || romanizedBySyllable(names[i]) == key)
+        if (romanized(names[i]) == key || romanizedBySyllable(names[i]) == key ||
+            latinLetters(names[i]) == key)
             out.push_back(i);
     }
     return out;

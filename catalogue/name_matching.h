@@ -41,11 +41,13 @@ std::vector<std::size_t> namesNearInJamo(std::u16string_view text,
                                          std::span<const std::u16string_view> names, int limit);
 
 // The positions in `names` of the names whose romanization, either spelling, holds `key` (a
-// romanKey): those it begins first, each part in list order.
+// romanKey): those it begins first, each part in list order. A name's own Latin letters count
+// as a romanization of it.
 std::vector<std::size_t> namesByRomanization(std::string_view key,
                                              std::span<const std::u16string_view> names);
 
-// The positions in `names` of the names whose romanization, either spelling, is `key` whole.
+// The positions in `names` of the names whose romanization, either spelling, or whose Latin
+// letters are `key` whole.
 std::vector<std::size_t> namesRomanizedAs(std::string_view key,
                                           std::span<const std::u16string_view> names);
 

@@ -288,7 +288,10 @@ int importGtfs(const Options& o, gtfs::ImportOptions& options, std::ostream& out
     gtfs::ImportResult result;
     try {
         if (o.stations)
-            options.stations = gtfs::readStationsFile(*o.stations, readWhole(*o.stations));
+            options.stations = gtfs::readStationsFile(*o.stations, readWhole(*o.stations),
+                                                      options.lines == gtfs::LineSource::Own
+                                                          ? gtfs::StationNames::Own
+                                                          : gtfs::StationNames::Catalogue);
         const std::unique_ptr<gtfs::FeedSource> source = gtfs::openFeed(*o.feed);
         ProgressLine line(err, progress);
         result = gtfs::importFeed(*source, options,

@@ -41,9 +41,14 @@ CommandHelp importGtfsHelp() {
                      {},
                      "writes a GTFS feed as a timetable folder",
                      "Reads a published GTFS feed (stops.txt, routes.txt, trips.txt, "
-                     "stop_times.txt, calendar.txt and/or calendar_dates.txt) and writes the "
-                     "trains it can map as a timetable folder of all 56 files, which tavimo and "
-                     "tavimo-cli read unchanged. The set is written as a new folder beside DIR "
+                     "stop_times.txt, calendar.txt and/or calendar_dates.txt) and writes its "
+                     "trains as a timetable folder, which tavimo and tavimo-cli read unchanged: "
+                     "by default with the feed's own network (Network.txt: its stations, lines "
+                     "derived from the trips' stop orders, RunCodes of its own for running days "
+                     "the built-in ones cannot say) and the two files of each of its lines; with "
+                     "--lines built-in the 56 files of the built-in catalogue's lines, for the "
+                     "trains whose stops it can map onto its stations. The set is written as a new "
+                     "folder beside DIR "
                      "and renamed into place only when complete: an existing non-empty DIR is "
                      "refused unless --force; a failed or interrupted import leaves no partial "
                      "folder. The same feed and options always give the same bytes. A report "

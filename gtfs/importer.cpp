@@ -16,6 +16,7 @@
 #include "common/text.h"
 #include "gtfs/csv_table.h"
 #include "gtfs/feed_lines.h"
+#include "gtfs/feed_stations.h"
 #include "gtfs/running_days.h"
 #include "gtfs/stations.h"
 
@@ -149,43 +150,6 @@ std::string unsoundStops(const Feed& feed, const StopTime* times, std::size_t n)
         }
     }
     return "";
-}
-
-// Each stop's catalogue station (kNoStation, or kLeftOutStation by the stations file), and the
-// stop that decided it for the report: the stop itself, or its parent station when the match
-// went by the parent.
-struct StopMatch {
-    std::vector<int> station;
-    std::vector<std::size_t> by;
-};
-
-// By hand first (the stop, or its parent station), then by the name of its parent station or
-// its own.
-StopMatch matchStops(const Feed& feed, const ImportOptions& options) {
-    std::map<std::string, int, std::less<>> byHand;
-    for (const StationOverride& o : options.stations)
-        byHand[o.stopId] = o.station;
-    StopMatch match{std::vector<int>(feed.stops.size(), kNoStation),
-                    std::vector<std::size_t>(feed.stops.size())};
-    for (std::size_t i = 0; i < feed.stops.size(); ++i) {
-        const Stop& stop = feed.stops[i];
-        std::size_t by = i;
-        if (!stop.parent.empty()) {
-            const auto found = feed.stopIndex.find(stop.parent);
-            if (found != feed.stopIndex.end())
-                by = static_cast<std::size_t>(found->second);
-        }
-        if (const auto own = byHand.find(stop.id); own != byHand.end()) {
-            match.station[i] = own->second;
-            by = i;
-        } else if (const auto up = byHand.find(feed.stops[by].id); up != byHand.end()) {
-            match.station[i] = up->second;
-        } else {
-            match.station[i] = stationByName(normaliseStopName(fromUtf8(feed.stops[by].name)));
-        }
-        match.by[i] = by;
-    }
-    return match;
 }
 
 // The time of each stop of a trip for its cell: the departure (the arrival where there is none,
@@ -368,88 +332,15 @@ void chooseDays(const Feed& feed, const ImportOptions& options, ImportReport& re
     report.why = std::move(read.why);
 }
 
-// The stations of the feed's own network: every stop a rail trip calls at, stops sharing a
-// parent_station one station named by the parent, stops without one sharing a name one
-// station. Codes from 0001 in the order the deciding stops stand in stops.txt.
-struct OwnStations {
-    StopMatch match;
-    std::vector<NetworkData::Station> stations;
-    std::vector<RenamedStation> renamed;
-};
-
-std::u16string ownStationName(std::string_view feedName) {
-    std::u16string name = fromUtf8(feedName);
-    for (char16_t& c : name) {
-        if (c < 0x20 || (c >= 0x7F && c < 0xA0))  // no control character in the network file
-            c = u' ';
-    }
-    auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == 0x3000 || c == 0xA0; };
-    while (!name.empty() && blank(name.back()))
-        name.pop_back();
-    std::size_t lead = 0;
-    while (lead < name.size() && blank(name[lead]))
-        ++lead;
-    name.erase(0, lead);
-    if (name.size() > 2 && name.back() == u'역')
-        name.pop_back();
-    if (name.size() > 40)
-        name.resize(40);
-    return name;
-}
-
-OwnStations ownStations(const Feed& feed, const ImportOptions& options) {
+// The stops that rail trips call at.
+std::vector<bool> railStops(const Feed& feed, const ImportOptions& options) {
     std::vector<bool> called(feed.stops.size());
     for (const StopTime& st : feed.stopTimes) {
         const Trip& trip = feed.trips[static_cast<std::size_t>(st.trip)];
         if (isRail(feed.routes[static_cast<std::size_t>(trip.route)].type, options.railTypes))
             called[static_cast<std::size_t>(st.stop)] = true;
     }
-    OwnStations own;
-    own.match.station.assign(feed.stops.size(), kNoStation);
-    own.match.by.resize(feed.stops.size());
-    std::map<std::u16string, std::size_t> byName;  // stops without a parent: the first of a name
-    std::vector<std::size_t> decider(feed.stops.size());
-    for (std::size_t i = 0; i < feed.stops.size(); ++i) {
-        const Stop& stop = feed.stops[i];
-        std::size_t by = i;
-        if (!stop.parent.empty()) {
-            if (const auto found = feed.stopIndex.find(stop.parent); found != feed.stopIndex.end())
-                by = static_cast<std::size_t>(found->second);
-        }
-        if (by == i)
-            by = byName.emplace(ownStationName(stop.name), i).first->second;
-        own.match.by[i] = by;
-        decider[i] = by;
-    }
-    std::map<std::size_t, int> stationOf;  // deciding stop: station, in stops.txt order
-    for (std::size_t i = 0; i < feed.stops.size(); ++i) {
-        if (called[i])
-            stationOf.emplace(decider[i], 0);
-    }
-    std::map<std::u16string, int> names;
-    for (auto& [by, station] : stationOf) {
-        station = static_cast<int>(own.stations.size());
-        std::u16string name = ownStationName(feed.stops[by].name);
-        if (name.empty())
-            name = ownStationName(feed.stops[by].id);
-        if (name.empty())
-            name = u"?";
-        std::u16string unique = name;
-        for (int k = 2; names.count(unique) != 0; ++k) {
-            const std::u16string suffix = u" (" + fromUtf8(std::to_string(k)) + u")";
-            unique = name.substr(0, 40 - suffix.size()) + suffix;
-        }
-        names.emplace(unique, station);
-        if (unique != name)
-            own.renamed.push_back({feed.stops[by].id, feed.stops[by].name, toUtf8(unique)});
-        const std::string digits = std::to_string(own.stations.size() + 1);
-        own.stations.push_back({fromUtf8(std::string(4 - digits.size(), '0') + digits), unique});
-    }
-    for (std::size_t i = 0; i < feed.stops.size(); ++i) {
-        if (called[i])
-            own.match.station[i] = stationOf.at(decider[i]);
-    }
-    return own;
+    return called;
 }
 
 // What the trips give before the days are read into RunCodes: every run that runs on a day read
@@ -461,7 +352,7 @@ struct Gathered {
     int runningRail = 0;
 };
 
-Gathered gatherCandidates(const Feed& feed, const ImportOptions& options, const StopMatch& match,
+Gathered gatherCandidates(const Feed& feed, const ImportOptions& options, const FeedStations& match,
                           ImportReport& report) {
     // Where each trip's stop times begin, and its rows of frequencies.txt.
     std::vector<std::size_t> firstRow(feed.trips.size() + 1);
@@ -583,7 +474,7 @@ struct MadeTrain {
 // RunCode says is left out; with the feed's own network it gets a RunCode of the set's own.
 void makeTrains(const Feed& feed, const ImportOptions& options,
                 const std::vector<Candidate>& candidates, const std::vector<SameTrain>& trains,
-                const StopMatch& match, const SetRunCodes& own, ImportReport& report,
+                const FeedStations& match, const SetRunCodes& own, ImportReport& report,
                 const std::function<void(MadeTrain)>& emit) {
     std::vector<std::int32_t> cells;
     const StopTime* givenBack = feed.stopTimes.data();
@@ -627,8 +518,11 @@ void makeTrains(const Feed& feed, const ImportOptions& options,
         MadeTrain m{{c.run.id, runCode, c.number, {}}, same.first};
         m.train.calls.reserve(n);
         std::string late;
-        for (std::size_t k = 0; k < n; ++k) {
+        std::string past;
+        for (std::size_t k = 0; k < n && past.empty(); ++k) {
             const int station = match.station[static_cast<std::size_t>(rows[k].stop)];
+            if (station == kPastLastStation)
+                past = feed.stops[static_cast<std::size_t>(rows[k].stop)].id;
             if (station < 0)
                 continue;
             const std::int32_t seconds = cells[k] + c.run.shift;
@@ -643,6 +537,12 @@ void makeTrains(const Feed& feed, const ImportOptions& options,
         if (!late.empty()) {
             report.leftOut.push_back(
                 {c.run.id, "a time later than 33:59 (" + late + "), which no cell can hold"});
+            continue;
+        }
+        if (!past.empty()) {
+            report.leftOut.push_back({c.run.id, "calls at stop " + past + ", a station past the " +
+                                                    std::to_string(kMaxOwnStations) +
+                                                    " a network can have"});
             continue;
         }
         emit(std::move(m));
@@ -786,7 +686,7 @@ void reportBuilt(const TimetableSetBuilder::Built& built, const Placed& placed,
 }
 
 // What the report says of the stops that rail trips call at.
-void reportStops(const Feed& feed, const StopMatch& match, const std::vector<int>& stopTrips,
+void reportStops(const Feed& feed, const FeedStations& match, const std::vector<int>& stopTrips,
                  ImportReport& report) {
     std::set<int> stations;
     for (std::size_t i = 0; i < feed.stops.size(); ++i) {
@@ -795,6 +695,8 @@ void reportStops(const Feed& feed, const StopMatch& match, const std::vector<int
         const int station = match.station[i];
         if (station == kNoStation) {
             report.unmatched.push_back({feed.stops[i].id, feed.stops[i].name, stopTrips[i]});
+        } else if (station == kPastLastStation) {
+            continue;  // its trips are left out, each with the reason
         } else if (station == kLeftOutStation) {
             ++report.stopsLeftOut;
         } else {
@@ -837,14 +739,13 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
     chooseDays(feed, options, report);  // services to days
 
     NetworkData network;  // stops to stations
-    StopMatch match;
+    FeedStations match = ownLines ? ownStations(feed, options.stations, railStops(feed, options))
+                                  : catalogueStations(feed, options.stations);
     if (ownLines) {
-        OwnStations own = ownStations(feed, options);
-        match = std::move(own.match);
-        network.stations = std::move(own.stations);
-        report.renamed = std::move(own.renamed);
-    } else {
-        match = matchStops(feed, options);
+        network.stations = match.stations;
+        for (const FeedStations::Renamed& r : match.renamed)
+            report.renamed.push_back({r.stop, toUtf8(r.shared), toUtf8(r.name)});
+        report.stationNotes = match.notes;
     }
     Gathered gathered = gatherCandidates(feed, options, match, report);
     const std::vector<SameTrain> trains = mergeSameTrains(gathered.candidates, report);
@@ -888,28 +789,6 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
         report.emptyReason = emptyReason(gathered, options, report);
     result.files = std::move(built.files);
     return result;
-}
-
-std::vector<StationOverride> readStationsFile(const std::string& name, std::string_view bytes) {
-    std::vector<StationOverride> overrides;
-    CsvTable table(name, {{"stop_id", true}, {"station", true}}, [&](const Row& row) {
-        if (row[0].empty())
-            row.fail(0, "empty stop_id");
-        if (row[1] == "-") {
-            overrides.push_back({std::string(row[0]), kLeftOutStation});
-            return;
-        }
-        const std::u16string text = fromUtf8(row[1]);
-        int station = stationByNameOrCode(text);
-        if (station == kNoStation && text.size() > 1 && text.back() == u'역')
-            station = stationByName(text.substr(0, text.size() - 1));
-        if (station == kNoStation)
-            row.fail(1, "\"" + std::string(row[1]) + "\" is no catalogue station name or code");
-        overrides.push_back({std::string(row[0]), station});
-    });
-    table.feed(bytes);
-    table.finish();
-    return overrides;
 }
 
 std::optional<std::vector<std::pair<int, int>>> parseRouteTypes(std::string_view text) {
@@ -987,13 +866,17 @@ std::string reportSummary(const ImportReport& r) {
                (r.runCodes.size() == 1 ? " RunCode" : " RunCodes") + " of its own\n";
         for (std::size_t i = 0; i < r.renamed.size() && i < kScreenful; ++i) {
             const RenamedStation& n = r.renamed[i];
-            out += "  " + terminalText(n.name) + ": stop " + terminalText(n.stopId) + " " +
-                   terminalText(n.feedName) + ", renamed as another station has its name\n";
+            out += "  " + terminalText(n.name) + ": the station of stop " + terminalText(n.stopId) +
+                   ", as another is named " + terminalText(n.shared) + "\n";
         }
         if (r.renamed.size() > kScreenful)
             out += "  and " + std::to_string(r.renamed.size() - kScreenful) + " more renamed\n";
         for (std::size_t i = 0; i < r.runCodes.size() && i < kScreenful; ++i)
             out += "  RunCode " + r.runCodes[i] + "\n";
+        for (std::size_t i = 0; i < r.stationNotes.size() && i < kScreenful; ++i)
+            out += "  Note: " + terminalText(r.stationNotes[i]) + "\n";
+        if (r.stationNotes.size() > kScreenful)
+            out += "  and " + std::to_string(r.stationNotes.size() - kScreenful) + " more notes\n";
         if (r.runCodes.size() > kScreenful)
             out += "  and " + std::to_string(r.runCodes.size() - kScreenful) + " more RunCodes\n";
     }
@@ -1059,8 +942,8 @@ std::string reportJson(const ImportReport& r) {
         for (std::size_t i = 0; i < r.renamed.size(); ++i) {
             out += i == 0 ? "\n    {\"stop_id\": " : ",\n    {\"stop_id\": ";
             appendJson(out, r.renamed[i].stopId);
-            out += ", \"feed_name\": ";
-            appendJson(out, r.renamed[i].feedName);
+            out += ", \"shared_name\": ";
+            appendJson(out, r.renamed[i].shared);
             out += ", \"name\": ";
             appendJson(out, r.renamed[i].name);
             out += "}";
@@ -1070,7 +953,12 @@ std::string reportJson(const ImportReport& r) {
             out += i == 0 ? "\n    " : ",\n    ";
             appendJson(out, r.runCodes[i]);
         }
-        out += r.runCodes.empty() ? "]},\n" : "\n  ]},\n";
+        out += r.runCodes.empty() ? "], \"notes\": [" : "\n  ], \"notes\": [";
+        for (std::size_t i = 0; i < r.stationNotes.size(); ++i) {
+            out += i == 0 ? "\n    " : ",\n    ";
+            appendJson(out, r.stationNotes[i]);
+        }
+        out += r.stationNotes.empty() ? "]},\n" : "\n  ]},\n";
     }
     out += "  \"stops\": {\"matched\": " + std::to_string(r.stopsMatched) +
            ", \"stations\": " + std::to_string(r.stationsMatched) +

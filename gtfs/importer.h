@@ -11,19 +11,12 @@
 #include <vector>
 
 #include "gtfs/feed_source.h"
+#include "gtfs/feed_stations.h"
 #include "gtfs/feed_tables.h"
 #include "gtfs/running_days.h"
 #include "gtfs/timetable_set.h"
 
 namespace tavimo::gtfs {
-
-// The station of a stop that the stations file leaves out on purpose ("-").
-inline constexpr int kLeftOutStation = -2;
-
-struct StationOverride {
-    std::string stopId;
-    int station;  // a catalogue station, or kLeftOutStation
-};
 
 // Whose lines the set is written on: the feed's own network, or the built-in catalogue's.
 enum class LineSource { BuiltIn, Own };
@@ -53,8 +46,8 @@ struct LeftOut {
 // A station given another name than the feed's, because two stations share that one.
 struct RenamedStation {
     std::string stopId;  // the stop that decides the station
-    std::string feedName;
-    std::string name;  // as written
+    std::string shared;  // the name another station has
+    std::string name;    // as written
 };
 
 struct ImportReport {
@@ -88,7 +81,8 @@ struct ImportReport {
     int networkStations = 0;
     int networkLines = 0;
     std::vector<RenamedStation> renamed;
-    std::vector<std::string> runCodes;  // of the set's own: "2000 (무)월~금 월화수목금"
+    std::vector<std::string> stationNotes;  // a name cut to fit, a stop named by its id
+    std::vector<std::string> runCodes;      // of the set's own: "2000 (무)월~금 월화수목금"
     // When no train would be written: why, in a few words.
     std::string emptyReason;
 };
@@ -105,11 +99,6 @@ inline constexpr int kNearLimit = 90;
 // OutsideCalendar for a date or week that no service of the feed runs in.
 ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
                         const Progress& progress = {});
-
-// The --stations file: a header "stop_id,station", then a catalogue name or station code for
-// each stop (a trailing 역 may be written), or "-" to leave the stop out. Throws FeedError for a
-// station the catalogue does not have.
-std::vector<StationOverride> readStationsFile(const std::string& name, std::string_view bytes);
 
 // "2,100-117" as ranges for ImportOptions::railTypes; nullopt when it is not such a list.
 std::optional<std::vector<std::pair<int, int>>> parseRouteTypes(std::string_view text);

@@ -2,13 +2,14 @@
 
 #include <map>
 
-#include "catalogue/line_station_table.h"
-#include "timetable/timetable_file.h"
+#include "catalogue/network.h"
 #include "timetable/timetable_files.h"
 
 namespace tavimo::gtfs {
 namespace {
 
+// Every station name of the built-in network once, in the order of its first row (the order
+// the sample feed's stops were made in), and the lines' stops by that numbering.
 struct Catalogue {
     std::vector<std::u16string_view> names;
     std::vector<std::u16string_view> codes;
@@ -18,8 +19,9 @@ struct Catalogue {
 
 const Catalogue& catalogue() {
     static const Catalogue kCatalogue = [] {
+        const Network& network = builtInNetwork();
         Catalogue c;
-        for (const LineStationRow& row : lineStationTable()) {
+        for (const LineStationRow& row : network.rows()) {
             if (isHeaderRow(row))
                 continue;
             if (c.byName.emplace(row.stationName, static_cast<int>(c.names.size())).second) {
@@ -29,7 +31,7 @@ const Catalogue& catalogue() {
         }
         for (const int line : kTimetableLines) {
             CatalogueLine stops{line, {}, std::vector<int>(c.names.size(), -1)};
-            for (const LineStationRow& row : lineStationTable()) {
+            for (const LineStationRow& row : network.rows()) {
                 if (row.line != line || isHeaderRow(row))
                     continue;
                 const int station = c.byName.at(row.stationName);
@@ -51,15 +53,15 @@ bool isBlank(char16_t unit) {
            unit == 0x00A0;
 }
 
-std::u16string_view trimmed(std::u16string_view text) {
+}  // namespace
+
+std::u16string_view trimmedName(std::u16string_view text) {
     while (!text.empty() && isBlank(text.front()))
         text.remove_prefix(1);
     while (!text.empty() && isBlank(text.back()))
         text.remove_suffix(1);
     return text;
 }
-
-}  // namespace
 
 int stationCount() {
     return static_cast<int>(catalogue().names.size());
@@ -83,7 +85,7 @@ int stationByNameOrCode(std::u16string_view text) {
     const int byName = stationByName(text);
     if (byName != kNoStation)
         return byName;
-    for (const LineStationRow& row : lineStationTable()) {
+    for (const LineStationRow& row : builtInNetwork().rows()) {
         if (!isHeaderRow(row) && row.stationCode == text)
             return stationByName(row.stationName);
     }
@@ -106,9 +108,9 @@ std::u16string normaliseStopName(std::u16string_view name) {
             text.push_back(unit);
         }
     }
-    std::u16string_view view = trimmed(text);
+    std::u16string_view view = trimmedName(text);
     if (view.size() > 1 && view.back() == u'역')
-        view = trimmed(view.substr(0, view.size() - 1));
+        view = trimmedName(view.substr(0, view.size() - 1));
     return std::u16string(view);
 }
 

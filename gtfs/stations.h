@@ -1,6 +1,8 @@
 #pragma once
-// The catalogue as the importer sees it: stations by name, and every line's stops as its
-// timetable files list them (Down order, a station listed twice in a row written once).
+// The built-in catalogue as the mapping onto it sees it: the built-in network's stations
+// (every name once, the code of its first row) numbered in the order of their first rows, and
+// every line's stops as its timetable files list them (Down order, a station listed twice in
+// a row written once).
 
 #include <span>
 #include <string>
@@ -17,7 +19,7 @@ struct CatalogueLine {
     std::vector<int> position;  // by station: its index in `stations`, or -1
 };
 
-// Every station name of the catalogue once, in table order.
+// A catalogue station is its number, 0 to stationCount() - 1.
 int stationCount();
 std::u16string_view stationName(int station);
 std::u16string_view stationCode(int station);
@@ -32,5 +34,9 @@ std::span<const CatalogueLine> catalogueLines();
 // A feed's stop name as the catalogue would write it: blanks trimmed, any parenthesised part
 // and a trailing "역" dropped. "서울역 (경부선)" gives 서울.
 std::u16string normaliseStopName(std::u16string_view name);
+
+// Blanks at either end of a stop name: spaces, tabs, line breaks, ideographic and no-break
+// spaces.
+std::u16string_view trimmedName(std::u16string_view name);
 
 }  // namespace tavimo::gtfs

@@ -36,7 +36,10 @@ _tavimo_cli_value() {
         NAME | QUERY)
             # The finder matches a part of the name, its initial consonants (ㄷㄷㄱ) or its
             # romanization, so its answers are offered as they are, not filtered by prefix.
-            mapfile -t COMPREPLY < <("$program" stations "$@" -- "$cur" 2>/dev/null | cut -d' ' -f1)
+            # A line is the name, its four-digit code and its lines; a set's own names may
+            # hold blanks, which the offer escapes so that the name stays one word.
+            mapfile -t COMPREPLY < <("$program" stations "$@" -- "$cur" 2>/dev/null |
+                sed -E 's/ [0-9]{4}( .*)?$//; s/ /\\ /g')
             ;;
         CLASS)
             mapfile -t COMPREPLY < <(compgen -W $'0\n1\n2\n3\n4\n전체\nKTX\n새마을\n무궁화\n통일호' -- "$cur")

@@ -99,5 +99,17 @@ TEST(NameMatching, OverAnyListOfNames) {
     EXPECT_TRUE(namesRomanizedAs("bus", names).empty());
 }
 
+// A set's own network may name stations in Latin letters: the name is its own romanization,
+// whatever the case and blanks typed.
+TEST(NameMatching, NamesInLatinLettersMatchAsWritten) {
+    const std::vector<std::u16string_view> names = {u"San Jose Diridon", u"서울",
+                                                    u"South San Francisco", u"인천공항T2"};
+    EXPECT_EQ(namesByRomanization("san", names), (std::vector<std::size_t>{0, 2}));
+    EXPECT_EQ(namesByRomanization("jose", names), (std::vector<std::size_t>{0}));
+    EXPECT_EQ(namesByRomanization("incheongonghang", names), (std::vector<std::size_t>{3}));
+    EXPECT_EQ(namesRomanizedAs("sanjosediridon", names), (std::vector<std::size_t>{0}));
+    EXPECT_TRUE(namesRomanizedAs("san", names).empty());
+}
+
 }  // namespace
 }  // namespace tavimo

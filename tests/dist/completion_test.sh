@@ -101,11 +101,13 @@ expect "feeds/feed.zip feeds/gtfs-folder feeds/stations.csv" "tavimo-cli import-
 expect "--force" "tavimo-cli import-gtfs feeds/feed.zip --strict --fo"
 # A set with a network of its own: the stations of the folder --data names.
 mkdir set
-printf 'tavimo-network 1\nstation 0001 오송\nstation 0002 광주송정\nline 00 시험선\nstop 0001\nstop 0002\nend\n' >set/Network.txt
+printf 'tavimo-network 1\nstation 0001 오송\nstation 0002 광주송정\nstation 0003 San Jose Diridon\nline 00 시험선\nstop 0001\nstop 0002\nstop 0003\nend\n' >set/Network.txt
 expect "오송" "tavimo-cli lookup --data set --from ㅇㅅ"
 expect "광주송정" "tavimo-cli lookup --to 오송 --data=set --from 광주"
 expect "광주송정" "tavimo-cli stations --data set 광주"
 expect "광주 서광주" "tavimo-cli stations 광주"
+# A name that holds blanks is offered whole, as one word.
+expect 'San\ Jose\ Diridon' "tavimo-cli lookup --data set --to San"
 
 # zsh: every command and option of --help is in its completion too.
 zsh_script=$(dirname "$script")/_tavimo-cli

@@ -109,6 +109,38 @@ TEST(OwnNetworkImport, NewStationsAndAWeekdayTrainAreLookedUpUnderTheSetsOwnRunC
     EXPECT_NE(lookUp(data, "서울", "광주", "08:00").status, 0);
 }
 
+TEST(OwnNetworkImport, TwoStationsOfOneNameAreToldApartAndReported) {
+    TempFolder work;
+    Feed f;
+    f.stops =
+        "stop_id,stop_name,parent_station\nP1,판교,\nP1A,판교 1번,P1\nP2,판교역,\n"
+        "P2A,판교 승강장,P2\nSEO,서울,\n";
+    f.trips = "route_id,service_id,trip_id,trip_short_name\nM,D,T1,1301\nM,D,T2,1303\n";
+    f.stopTimes =
+        "trip_id,arrival_time,departure_time,stop_id,stop_sequence\n"
+        "T1,08:00:00,08:00:00,SEO,1\nT1,09:00:00,09:00:00,P1A,2\n"
+        "T2,08:10:00,08:10:00,SEO,1\nT2,10:00:00,10:00:00,P2A,2\n";
+    const auto feed = writeFeed(work, "feed", f);
+    const std::string data = (work.path() / "TimeData").string();
+    const std::string json = (work.path() / "report.json").string();
+    const CliOutcome imported =
+        runCli({"import-gtfs", feed.string(), "--out", data, "--report", json});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_NE(imported.err.find("  판교 (2): the station of stop P2, as another is named 판교\n"),
+              std::string::npos)
+        << imported.err;
+    EXPECT_NE(TempFolder::readFile(json).find(
+                  R"("renamed": [)"
+                  "\n"
+                  R"x(    {"stop_id": "P2", "shared_name": "판교", "name": "판교 (2)"})x"),
+              std::string::npos)
+        << TempFolder::readFile(json);
+    EXPECT_EQ(listed(lookUp(data, "서울", "판교", "08:00").out),
+              std::vector<std::string>{"1301      : 0800   : 0900   : 무궁화"});
+    EXPECT_EQ(listed(lookUp(data, "서울", "판교 (2)", "08:00").out),
+              std::vector<std::string>{"1303      : 0810   : 1000   : 무궁화"});
+}
+
 TEST(OwnNetworkImport, MoreTrainsOneWayThanAFileHoldsAreAllListed) {
     TempFolder work;
     Feed f;
