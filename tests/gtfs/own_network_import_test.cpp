@@ -45,7 +45,7 @@ std::filesystem::path writeFeed(const TempFolder& work, const std::string& name,
 }
 
 std::string clock(int minutes) {
-    char text[16];
+    char text[32];
     std::snprintf(text, sizeof text, "%02d:%02d:00", minutes / 60, minutes % 60);
     return text;
 }
