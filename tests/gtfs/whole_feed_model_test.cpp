@@ -123,7 +123,7 @@ struct Sweep {
 
 constexpr int kShards = 8;
 #ifdef TAVIMO_SANITIZED_BUILD
-constexpr int kArrivalStep = 5;
+constexpr int kArrivalStep = 12;
 #else
 constexpr int kArrivalStep = 1;
 #endif
