@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "catalogue/line_station_table.h"
 #include "search/line_resolution.h"
@@ -188,6 +189,10 @@ StationPair pairOn(const DataSetIndex& index, std::u16string_view departure,
 }
 
 BenchForm::BenchForm() {
+    selection = {0, 0, 0};
+}
+
+BenchForm::BenchForm(std::filesystem::path folder) : PlainForm(std::move(folder)) {
     selection = {0, 0, 0};
 }
 

@@ -70,6 +70,8 @@ StationPair pairOn(const DataSetIndex& index, std::u16string_view departure,
 class BenchForm : public PlainForm {
   public:
     BenchForm();
+    // A form for the set in `folder`, made for it as a front end told its folder makes one.
+    explicit BenchForm(std::filesystem::path folder);
     void showMessage(std::u16string_view, std::optional<std::u16string_view>) override {
         ++messageCount;
     }

@@ -349,7 +349,8 @@ void registerDataSetCases(const DataSet& set, const std::u16string_view typicalF
     })->UseManualTime();
 
     // The same look-up on a form made for it, as a one-shot tavimo-cli makes one: a new grid,
-    // the folder listed anew. It takes turns with the tight floor as well.
+    // the folder listed anew, the set's network read. The form is made for the set's folder, as
+    // a front end told its folder makes one. It takes turns with the tight floor as well.
     benchmark::RegisterBenchmark(
         ("floor+lookup-worst-new-form" + suffix).c_str(),
         [suffix, &set](benchmark::State& s) {
@@ -363,8 +364,7 @@ void registerDataSetCases(const DataSet& set, const std::u16string_view typicalF
                 const auto start = Clock::now();
                 benchmark::DoNotOptimize(tight.read(buffer));
                 const auto middle = Clock::now();
-                auto form = std::make_unique<BenchForm>();
-                form->timetableFolder = set.index->folder();
+                auto form = std::make_unique<BenchForm>(set.index->folder());
                 form->prepare(set.worst.departure, set.worst.arrival, set.setting.trainClass,
                               set.setting.hour, set.setting.minute);
                 runSearch(*form);

@@ -76,8 +76,10 @@ std::vector<int> merged(const Draft& line, std::span<const int> sequence) {
     return stops;
 }
 
+constexpr int kNoDraft = -1;
+
 struct Placed {
-    int draft;
+    int draft;  // or kNoDraft
     Direction direction;
 };
 
@@ -113,6 +115,12 @@ std::vector<Placed> placeSequences(const std::vector<std::vector<int>>& sequence
                     found = Placed{static_cast<int>(d), direction};
                 }
             }
+        }
+        // Every line a draft starts is numbered after the drafts before it: past kMaxLines
+        // drafts a new one could only give lines past the last, so none is started.
+        if (!found && drafts.size() >= static_cast<std::size_t>(kMaxLines)) {
+            placed[i] = {kNoDraft, Direction::Down};
+            continue;
         }
         if (!found) {
             drafts.push_back({{}, std::vector<int>(stationCount, -1)});
@@ -223,12 +231,16 @@ LinePlan planLines(std::span<const LineTrain> trains,
 
     // Each line's trains a direction, in order of departure, fill it and then its repeats.
     std::vector<std::array<std::vector<std::size_t>, 2>> onDraft(drafts.size());
+    std::vector<bool> leftOut(trains.size());
     for (std::size_t p = 0; p < pieces.size(); ++p) {
         const Placed& where = placed[pieces[p].sequence];
+        if (where.draft == kNoDraft) {
+            leftOut[pieces[p].train] = true;
+            continue;
+        }
         onDraft[static_cast<std::size_t>(where.draft)][where.direction == Direction::Down ? 1 : 0]
             .push_back(p);
     }
-    std::vector<bool> leftOut(trains.size());
     std::set<std::u16string> taken;
     for (std::size_t d = 0; d < drafts.size(); ++d) {
         std::size_t repeats = 1;

@@ -343,6 +343,24 @@ std::vector<bool> railStops(const Feed& feed, const ImportOptions& options) {
     return called;
 }
 
+// The train number of a trip: its trip_short_name of one to four digits, else the last such
+// digits of it or of its trip_id (noted in `notes`).
+std::string trainNumber(const Trip& trip, std::vector<std::string>& notes) {
+    if (isShortNumber(trip.shortName))
+        return padded(trip.shortName);
+    std::optional<std::string> number = lastDigits(trip.shortName);
+    std::string from = "trip_short_name";
+    if (!number) {
+        number = lastDigits(trip.id);
+        from = "trip_id";
+    }
+    const std::string written = number.value_or("0000");
+    notes.push_back("trip_short_name \"" + trip.shortName +
+                    "\" is not one to four digits; train number " + written +
+                    (number ? " from its " + from : " written"));
+    return written;
+}
+
 // What the trips give before the days are read into RunCodes: every run that runs on a day read
 // with a class and times, and what the report counts of the rest.
 struct Gathered {
@@ -435,21 +453,9 @@ Gathered gatherCandidates(const Feed& feed, const ImportOptions& options, const 
             continue;
         }
 
-        Candidate c{{}, rows, n, *digit, {}, days, {}};
-        if (isShortNumber(trip.shortName)) {
-            c.number = padded(trip.shortName);
-        } else {
-            std::optional<std::string> number = lastDigits(trip.shortName);
-            std::string from = "trip_short_name";
-            if (!number) {
-                number = lastDigits(trip.id);
-                from = "trip_id";
-            }
-            c.number = number.value_or("0000");
-            c.notes.push_back("trip_short_name \"" + trip.shortName +
-                              "\" is not one to four digits; train number " + c.number +
-                              (number ? " from its " + from : " written"));
-        }
+        std::vector<std::string> notes;
+        std::string number = trainNumber(trip, notes);
+        Candidate c{{}, rows, n, *digit, std::move(number), days, std::move(notes)};
         if (interpolated > 0) {
             c.notes.push_back("no time at " + std::to_string(interpolated) +
                               (interpolated == 1 ? " stop" : " stops") +
@@ -845,6 +851,9 @@ std::string reasonKind(const std::string& reason) {
         return "stop_sequence given twice";
     if (kind.rfind("calls at ", 0) == 0 && reason.find("overlapping pieces") != std::string::npos)
         return "written as overlapping pieces";
+    if (kind.rfind("calls at stop ", 0) == 0 &&
+        reason.find(" a network can have") != std::string::npos)
+        return "calls at a station past the last code a network can have";
     if (kind.rfind("통일호", 0) == 0)
         return "통일호 not running daily";
     return kind;

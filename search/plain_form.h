@@ -4,9 +4,11 @@
 // command-line tool, the fuzzer, the benchmarks and the tests drive the engine through it.
 
 #include <array>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "search/search_form.h"
@@ -21,6 +23,9 @@ struct ShownMessage {
 
 class PlainForm : public FormControls, public SearchState {
   public:
+    PlainForm() = default;
+    explicit PlainForm(std::filesystem::path folder) : SearchState(std::move(folder)) {}
+
     // The engine's operations take the form as it stands.
     operator SearchForm() { return {*this, *this}; }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "timetable/timetable_file.h"
 #include "timetable/timetable_grid.h"
@@ -31,6 +32,10 @@ using ResultSlots = std::array<ResultSlot, kResultSlotCount>;
 
 // In the form's declaration order.
 struct SearchState {
+    SearchState() = default;
+    // A form told its folder from the start: the default one is then never looked for.
+    explicit SearchState(std::filesystem::path folder) : timetableFolder(std::move(folder)) {}
+
     // The last file read: its RunCodes, train numbers and station codes, and the times of the
     // look-up's two stations ("9999" in the other station rows, which no step reads).
     TimetableGrid grid;

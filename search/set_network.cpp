@@ -37,30 +37,19 @@ SetNetwork loadSetNetwork(const std::filesystem::path& folder) {
     return loadSetNetwork(folder, (folder / kNetworkFileName).string());
 }
 
-SetNetwork loadSetNetwork(const std::filesystem::path& folder, const std::string& shownPath) {
-    SetNetwork set;
-    set.folder = folder;
-    set.shownPath = shownPath;
-    // Non-blocking: a pipe in its place must not keep the reading waiting. Under a folder
-    // whose path is near the system's limit, the file is opened by its name in the folder held
-    // open, as the timetable files are.
-    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-    const std::filesystem::path path = folder / kNetworkFileName;
-    int descriptor = ::open(path.c_str(), kFlags);
-    if (descriptor < 0 && errno == ENAMETOOLONG) {
-        const int held = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
-        if (held >= 0) {
-            descriptor = ::openat(held, std::string(kNetworkFileName).c_str(), kFlags);
-            const int error = errno;
-            ::close(held);
-            errno = error;
-        }
-    }
+namespace {
+
+// Non-blocking: a pipe in its place must not keep the reading waiting.
+constexpr int kNetworkFileFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+// The set's network from the network file's open descriptor, or from the failed open's error
+// (`descriptor` < 0): no file there is no network of its own.
+SetNetwork readOpened(SetNetwork set, int descriptor, int openError) {
     if (descriptor < 0) {
         // No network file, or no folder: the built-in catalogue, as for every set without one.
-        if (errno == ENOENT || errno == ENOTDIR)
+        if (openError == ENOENT || openError == ENOTDIR)
             return set;
-        return fault(std::move(set), std::strerror(errno));
+        return fault(std::move(set), std::strerror(openError));
     }
     struct stat info {};
     std::string bytes;
@@ -90,10 +79,54 @@ SetNetwork loadSetNetwork(const std::filesystem::path& folder, const std::string
     return set;
 }
 
+SetNetwork named(const std::filesystem::path& folder, std::string shownPath) {
+    SetNetwork set;
+    set.folder = folder;
+    set.shownPath = std::move(shownPath);
+    return set;
+}
+
+}  // namespace
+
+SetNetwork loadSetNetwork(const std::filesystem::path& folder, const std::string& shownPath) {
+    SetNetwork set = named(folder, shownPath);
+    // Under a folder whose path is near the system's limit, the file is opened by its name in
+    // the folder held open, as the timetable files are.
+    const std::filesystem::path path = folder / kNetworkFileName;
+    int descriptor = ::open(path.c_str(), kNetworkFileFlags);
+    if (descriptor < 0 && errno == ENAMETOOLONG) {
+        const int held = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+        if (held >= 0) {
+            descriptor = ::openat(held, std::string(kNetworkFileName).c_str(), kNetworkFileFlags);
+            const int error = errno;
+            ::close(held);
+            errno = error;
+        }
+    }
+    const int error = descriptor < 0 ? errno : 0;
+    return readOpened(std::move(set), descriptor, error);
+}
+
+SetNetwork loadSetNetwork(const std::filesystem::path& folder, int heldFolder,
+                          const TimetableListing* listing) {
+    SetNetwork set = named(folder, (folder / kNetworkFileName).string());
+    // The folder's listing, when it has one, tells whether there is a network file to open.
+    if (listing != nullptr && listing->networkFileKind() == kNotListed)
+        return set;
+    const int descriptor =
+        ::openat(heldFolder, std::string(kNetworkFileName).c_str(), kNetworkFileFlags);
+    const int error = descriptor < 0 ? errno : 0;
+    return readOpened(std::move(set), descriptor, error);
+}
+
 const SetNetwork& networkOf(SearchState& state) {
-    if (!state.setNetwork || state.setNetwork->folder.native() != state.timetableFolder.native())
-        state.setNetwork =
-            std::make_shared<const SetNetwork>(loadSetNetwork(state.timetableFolder));
+    if (!state.setNetwork || state.setNetwork->folder.native() != state.timetableFolder.native()) {
+        const TimetableFile& file = state.timetableFile;
+        const int held = file.heldFolder(state.timetableFolder);
+        state.setNetwork = std::make_shared<const SetNetwork>(
+            held >= 0 ? loadSetNetwork(state.timetableFolder, held, file.heldListing())
+                      : loadSetNetwork(state.timetableFolder));
+    }
     return *state.setNetwork;
 }
 

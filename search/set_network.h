@@ -39,9 +39,13 @@ struct SetNetwork {
 // (the file's path by default).
 SetNetwork loadSetNetwork(const std::filesystem::path& folder);
 SetNetwork loadSetNetwork(const std::filesystem::path& folder, const std::string& shownPath);
+// The same for `folder` held open as `heldFolder`: the network file is opened by its name in
+// it, and not at all when the folder's `listing` (if given) holds none.
+SetNetwork loadSetNetwork(const std::filesystem::path& folder, int heldFolder,
+                          const TimetableListing* listing);
 
 // The network of the state's timetable folder, read on first use and again whenever the
-// folder changes.
+// folder changes; from the folder the state's file holds, when it holds that one.
 const SetNetwork& networkOf(SearchState& state);
 
 }  // namespace tavimo

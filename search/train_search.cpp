@@ -285,6 +285,9 @@ void runSearch(SearchForm form) {
     for (ResultSlot& slot : state.resultSlots)
         slot = ResultSlot{std::u16string(kNoStop), {}, {}, {}};
 
+    // Held from the start: the set's network, when it is read for this look-up, comes from the
+    // folder's listing and the folder held, as the timetable files do.
+    const HeldFolder folder(state.timetableFile, state.timetableFolder);
     resolveLines(form);
     // The codes serve the scans only: the form keeps the names the user chose.
     state.departureCode = state.departureName;
@@ -293,7 +296,6 @@ void runSearch(SearchForm form) {
     if (network != nullptr)
         namesToCodes(state.departureCode, state.arrivalCode, *network);
     LookUpScan scan(state, network);
-    const HeldFolder folder(state.timetableFile, state.timetableFolder);
     workInOrder(ReadingPlan(state.upLineMask, state.downLineMask),
                 [&form, &scan](const TimetableFileId& file) {
                     return scanFile(form, scan, file.line, file.direction) == ScanOutcome::GoOn;

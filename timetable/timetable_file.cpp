@@ -63,11 +63,14 @@ std::optional<TimetableFileId> timetableFileOfName(std::string_view name, LineNa
 }
 
 std::filesystem::path bundledTimetableFolder() {
-    std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return "TimeData";
-    return exe.parent_path() / "TimeData";
+    // Looked up once: every new form starts from the default folder, and the running program
+    // stays where it was started from.
+    static const std::filesystem::path folder = [] {
+        std::error_code error;
+        const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+        return error ? std::filesystem::path("TimeData") : exe.parent_path() / "TimeData";
+    }();
+    return folder;
 }
 
 std::filesystem::path userTimetableFolder() {

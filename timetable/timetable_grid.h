@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <string_view>
 
 namespace tavimo {
@@ -32,7 +33,15 @@ inline constexpr Cell kEmptyCell = {{u'9', u'9', u'9', u'9'}};
 class TimetableGrid {
   public:
     TimetableGrid() {
-        cells_.fill(kEmptyCell);
+        // "9999" is the same two units over and over: filled as wide characters of two units
+        // each, by the C library's fill, which uses the processor's widest stores, rather than
+        // by a loop of one cell a step (three times as long, and every new form fills 80 KB).
+        static_assert(sizeof(wchar_t) == 2 * sizeof(char16_t) &&
+                      sizeof(cells_) % sizeof(wchar_t) == 0);
+        std::uint32_t nines;
+        std::memcpy(&nines, kEmptyCell.units.data(), sizeof nines);
+        std::wmemset(reinterpret_cast<wchar_t*>(cells_.data()), static_cast<wchar_t>(nines),
+                     sizeof(cells_) / sizeof(wchar_t));
         extents_.fill(0);
     }
 

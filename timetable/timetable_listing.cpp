@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "catalogue/network_file.h"
 #include "timetable/regular_file.h"
 #include "timetable/timetable_file.h"
 
@@ -66,13 +67,18 @@ bool TimetableListing::refresh(int folder) {
 bool TimetableListing::read(int folder) {
     ++reads_;
     kinds_.fill(kNotListed);
+    networkFileKind_ = kNotListed;
     const bool listed = listFolder(folder, [this](std::string_view name, int kind) {
         if (const std::optional<TimetableFileId> file =
                 timetableFileOfName(name, LineNaming::Network))
             kinds_[fileSlot(file->line, file->direction)] = static_cast<signed char>(kind);
+        else if (name == kNetworkFileName)
+            networkFileKind_ = kind;
     });
-    if (!listed)
+    if (!listed) {
         kinds_.fill(kNotListed);
+        networkFileKind_ = kNotListed;
+    }
     return listed;
 }
 

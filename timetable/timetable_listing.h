@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "timetable/regular_file.h"
 #include "timetable/timetable_files.h"
 
 namespace tavimo {
@@ -31,6 +32,9 @@ class TimetableListing {
     // The kind of the file of `line` and `direction` as listed: a DT_ value of <dirent.h>, or
     // kNotListed.
     int kind(int line, Direction direction) const;
+    // The kind of the set's network file as listed, or kNotListed: a folder listed without
+    // one has none to open.
+    int networkFileKind() const { return networkFileKind_; }
 
     // How many times a folder was read, not kept; for tests.
     std::uint64_t reads() const { return reads_; }
@@ -46,6 +50,7 @@ class TimetableListing {
     bool read(int folder);
 
     std::array<signed char, kFileSlots> kinds_{};
+    int networkFileKind_ = kNotListed;
     Stamp stamp_{};
     timespec listedAt_{};
     bool kept_ = false;  // the listing may serve a later refresh

@@ -45,7 +45,7 @@ std::filesystem::path writeFeed(const TempFolder& work, const std::string& name,
 }
 
 std::string clock(int minutes) {
-    char text[32];
+    char text[48];
     std::snprintf(text, sizeof text, "%02d:%02d:00", minutes / 60, minutes % 60);
     return text;
 }
@@ -141,6 +141,31 @@ TEST(OwnNetworkImport, TwoStationsOfOneNameAreToldApartAndReported) {
               std::vector<std::string>{"1303      : 0810   : 1000   : 무궁화"});
 }
 
+TEST(OwnNetworkImport, AStationsFileNamesTheStationsOrLeavesStopsOut) {
+    TempFolder work;
+    Feed f;
+    f.stops = "stop_id,stop_name\nA,서울역\nB,오송\nC,청주공항\nD,조치원\n";
+    f.trips = "route_id,service_id,trip_id,trip_short_name\nM,D,T1,1401\n";
+    f.stopTimes =
+        "trip_id,arrival_time,departure_time,stop_id,stop_sequence\n"
+        "T1,08:00:00,08:00:00,A,1\nT1,09:00:00,09:00:00,B,2\nT1,09:20:00,09:20:00,C,3\n"
+        "T1,09:40:00,09:40:00,D,4\n";
+    const auto feed = writeFeed(work, "feed", f);
+    const auto stations = work.path() / "stations.csv";
+    // B and D are one station by the name given; C is left out.
+    TempFolder::writeFile(stations, "stop_id,station\nA,경성\nB,세종역\nC,-\nD,세종\n");
+    const std::string data = (work.path() / "TimeData").string();
+    const CliOutcome imported =
+        runCli({"import-gtfs", feed.string(), "--out", data, "--stations", stations.string()});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    const std::string network = TempFolder::readFile(work.path() / "TimeData" / "Network.txt");
+    EXPECT_NE(network.find("station 0001 경성\nstation 0002 세종\n\n"), std::string::npos)
+        << network;
+    EXPECT_EQ(listed(lookUp(data, "경성", "세종", "08:00").out),
+              std::vector<std::string>{"1401      : 0800   : 0940   : 무궁화"});
+    EXPECT_EQ(runCli({"check", "--data", data}).status, 0);
+}
+
 TEST(OwnNetworkImport, MoreTrainsOneWayThanAFileHoldsAreAllListed) {
     TempFolder work;
     Feed f;
@@ -156,7 +181,7 @@ TEST(OwnNetworkImport, MoreTrainsOneWayThanAFileHoldsAreAllListed) {
         f.stopTimes += trip + "," + clock(start) + "," + clock(start) + ",A,1\n" + trip + "," +
                        clock(start + 30) + "," + clock(start + 31) + ",B,2\n" + trip + "," +
                        clock(start + 150) + "," + clock(start + 150) + ",C,3\n";
-        char line[64];
+        char line[96];
         std::snprintf(line, sizeof line, "%04d      : %02d%02d   : %02d%02d   : 무궁화", 1000 + i,
                       start / 60, start % 60, (start + 150) / 60 % 24, (start + 150) % 60);
         expected.insert(line);
@@ -174,7 +199,7 @@ TEST(OwnNetworkImport, MoreTrainsOneWayThanAFileHoldsAreAllListed) {
 
     std::set<std::string> found;
     for (int hour = 0; hour < 24; ++hour) {
-        char at[8];
+        char at[32];
         std::snprintf(at, sizeof at, "%02d:00", hour);
         for (const std::string& line : listed(lookUp(data, "서울", "부산", at).out)) {
             if (std::stoi(line.substr(12, 2)) == hour)

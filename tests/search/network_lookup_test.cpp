@@ -162,5 +162,44 @@ TEST(SetNetworkLoading, FallsBackToTheCatalogueOnlyWithoutAFile) {
     EXPECT_EQ(own.network()->lineName(57), u"대구권");
 }
 
+// Read from the folder a look-up holds, the network is the one its path gives, whether the
+// folder's listing shows no network file (which is then not opened), a good one, a faulty one
+// or a folder in its place; without a listing, the file is opened by its name in the folder.
+TEST(SetNetworkLoading, FromTheHeldFolderAsFromItsPath) {
+    const auto describe = [](const SetNetwork& set) {
+        std::string text = set.shownPath + (set.hasOwn() ? " own" : " built-in");
+        for (std::size_t i = 0; i < set.faults.size(); ++i)
+            text += " | " + set.faultText(i);
+        return text;
+    };
+    std::string faulty(testing::kSampleNetwork);
+    const std::string stop = "stop 0003 오송";
+    faulty.replace(faulty.find(stop), stop.size(), "stop 0033 오송");
+    enum class Network { None, Good, Faulty, Folder };
+    for (const Network kind : {Network::None, Network::Good, Network::Faulty, Network::Folder}) {
+        TempFolder folder;
+        testing::writeSampleNetworkSet(folder);
+        const std::filesystem::path file = folder.path() / "Network.txt";
+        if (kind == Network::None) {
+            std::filesystem::remove(file);
+        } else if (kind == Network::Faulty) {
+            folder.write("Network.txt", faulty);
+        } else if (kind == Network::Folder) {
+            std::filesystem::remove(file);
+            std::filesystem::create_directory(file);
+        }
+        const std::string expected = describe(loadSetNetwork(folder.path()));
+        TimetableFile held;
+        held.holdFolder(folder.path());
+        const int descriptor = held.heldFolder(folder.path());
+        ASSERT_GE(descriptor, 0);
+        ASSERT_NE(held.heldListing(), nullptr);
+        EXPECT_EQ(describe(loadSetNetwork(folder.path(), descriptor, held.heldListing())),
+                  expected);
+        EXPECT_EQ(describe(loadSetNetwork(folder.path(), descriptor, nullptr)), expected);
+        EXPECT_EQ(expected.find(" own") != std::string::npos, kind == Network::Good);
+    }
+}
+
 }  // namespace
 }  // namespace tavimo
