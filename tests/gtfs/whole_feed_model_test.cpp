@@ -121,10 +121,13 @@ struct Sweep {
     int failures = 0;
 };
 
-constexpr int kShards = 8;
+// Under the sanitizers a twelfth of the arrivals, in two shards: building the model's index of
+// pairs is most of a shard's time there.
 #ifdef TAVIMO_SANITIZED_BUILD
+constexpr int kShards = 2;
 constexpr int kArrivalStep = 12;
 #else
+constexpr int kShards = 8;
 constexpr int kArrivalStep = 1;
 #endif
 
