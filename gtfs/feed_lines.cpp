@@ -186,52 +186,60 @@ std::vector<std::pair<std::size_t, std::size_t>> fittingPieces(std::span<const i
     }
 }
 
-LinePlan planLines(std::span<const LineTrain> trains,
-                   std::span<const std::u16string> stationNames) {
-    LinePlan plan;
-    plan.pieces.resize(trains.size());
-    plan.reasons.resize(trains.size());
+namespace {
 
-    // Every piece of every train, and the distinct sequences among them.
-    struct Piece {
-        std::size_t train;
-        std::size_t from;
-        std::size_t to;
-        std::size_t sequence;
-    };
+// A stretch of a train that fits a file, and the distinct sequence of stations it is.
+struct Piece {
+    std::size_t train;
+    std::size_t from;
+    std::size_t to;
+    std::size_t sequence;
+};
+
+struct Pieces {
     std::vector<Piece> pieces;
     std::vector<std::vector<int>> sequences;
+};
+
+// Every piece of every train, and the distinct sequences among them; the reason for a train
+// that has none, the note for one cut into several.
+Pieces cutIntoPieces(std::span<const LineTrain> trains, std::vector<std::string>& reasons) {
+    Pieces out;
     std::map<std::vector<int>, std::size_t> sequenceIds;
     for (std::size_t t = 0; t < trains.size(); ++t) {
         const std::vector<int>& stations = trains[t].stations;
         if (stations.size() < 2) {
-            plan.reasons[t] = "calls at fewer than two stations";
+            reasons[t] = "calls at fewer than two stations";
             continue;
         }
         const auto stretches = fittingPieces(stations);
         if (stretches.size() > 1) {
-            plan.reasons[t] = "calls at " + std::to_string(stations.size()) +
-                              " stations, more than a file's " + std::to_string(kLineStops) +
-                              " rows or one station twice: written as " +
-                              std::to_string(stretches.size()) +
-                              " overlapping pieces, so a look-up between two of its stops that "
-                              "no one piece holds does not find it";
+            reasons[t] = "calls at " + std::to_string(stations.size()) +
+                         " stations, more than a file's " + std::to_string(kLineStops) +
+                         " rows or one station twice: written as " +
+                         std::to_string(stretches.size()) +
+                         " overlapping pieces, so a look-up between two of its stops that no "
+                         "one piece holds does not find it";
         }
         for (const auto& [from, to] : stretches) {
             std::vector<int> sequence(stations.begin() + static_cast<std::ptrdiff_t>(from),
                                       stations.begin() + static_cast<std::ptrdiff_t>(to));
-            const auto [at, fresh] = sequenceIds.emplace(sequence, sequences.size());
+            const auto [at, fresh] = sequenceIds.emplace(sequence, out.sequences.size());
             if (fresh)
-                sequences.push_back(std::move(sequence));
-            pieces.push_back({t, from, to, at->second});
+                out.sequences.push_back(std::move(sequence));
+            out.pieces.push_back({t, from, to, at->second});
         }
     }
-    std::vector<Draft> drafts;
-    const std::vector<Placed> placed = placeSequences(sequences, stationNames.size(), drafts);
+    return out;
+}
 
-    // Each line's trains a direction, in order of departure, fill it and then its repeats.
+// The lines of the drafts, each repeated under the next numbers while its trains a direction,
+// in order of departure, fill more than a file; the pieces onto them. A train with a piece
+// on no line, or on one past the last number, is marked in `leftOut`.
+void numberLines(std::span<const LineTrain> trains, std::span<const std::u16string> stationNames,
+                 const std::vector<Draft>& drafts, const std::vector<Piece>& pieces,
+                 const std::vector<Placed>& placed, LinePlan& plan, std::vector<bool>& leftOut) {
     std::vector<std::array<std::vector<std::size_t>, 2>> onDraft(drafts.size());
-    std::vector<bool> leftOut(trains.size());
     for (std::size_t p = 0; p < pieces.size(); ++p) {
         const Placed& where = placed[pieces[p].sequence];
         if (where.draft == kNoDraft) {
@@ -273,6 +281,20 @@ LinePlan planLines(std::span<const LineTrain> trains,
             }
         }
     }
+}
+
+}  // namespace
+
+LinePlan planLines(std::span<const LineTrain> trains,
+                   std::span<const std::u16string> stationNames) {
+    LinePlan plan;
+    plan.pieces.resize(trains.size());
+    plan.reasons.resize(trains.size());
+    const Pieces cut = cutIntoPieces(trains, plan.reasons);
+    std::vector<Draft> drafts;
+    const std::vector<Placed> placed = placeSequences(cut.sequences, stationNames.size(), drafts);
+    std::vector<bool> leftOut(trains.size());
+    numberLines(trains, stationNames, drafts, cut.pieces, placed, plan, leftOut);
     for (std::size_t t = 0; t < trains.size(); ++t) {
         auto& own = plan.pieces[t];
         if (leftOut[t]) {

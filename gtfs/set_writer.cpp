@@ -21,8 +21,9 @@
 namespace tavimo::gtfs {
 namespace {
 
-// The folder being written, for the signal handler: its descriptor and the names in it.
-constexpr int kMaxFiles = 64;
+// The folder being written, for the signal handler: its descriptor and the names in it. A set
+// has at most the two files of each of kMaxLines lines and its own files.
+constexpr int kMaxFiles = 2 * kMaxLines + static_cast<int>(kSetOwnFiles.size());
 char gPending[4096];
 char gNames[kMaxFiles][32];
 std::atomic<int> gNameCount{0};

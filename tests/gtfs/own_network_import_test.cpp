@@ -209,6 +209,29 @@ TEST(OwnNetworkImport, MoreTrainsOneWayThanAFileHoldsAreAllListed) {
     EXPECT_EQ(found, expected);
 }
 
+TEST(OwnNetworkImport, ASetOfAHundredLinesIsWritten) {
+    TempFolder work;
+    Feed f;
+    f.stops = "stop_id,stop_name\n";
+    f.trips = "route_id,service_id,trip_id,trip_short_name\n";
+    f.stopTimes = "trip_id,arrival_time,departure_time,stop_id,stop_sequence\n";
+    for (int i = 0; i < 100; ++i) {  // a line of two stations each
+        const std::string n = std::to_string(i);
+        f.stops += "A" + n + ",가" + n + "\nB" + n + ",나" + n + "\n";
+        f.trips += "M,D,T" + n + "," + std::to_string(1000 + i) + "\n";
+        f.stopTimes += "T" + n + ",08:00:00,08:00:00,A" + n + ",1\nT" + n + ",09:00:00,09:00:00,B" +
+                       n + ",2\n";
+    }
+    const auto feed = writeFeed(work, "feed", f);
+    const std::string data = (work.path() / "TimeData").string();
+    const CliOutcome imported = runCli({"import-gtfs", feed.string(), "--out", data});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(imported.out, "Wrote 200 timetable files and Network.txt to " + data + "\n");
+    EXPECT_EQ(runCli({"check", "--data", data}).status, 0);
+    EXPECT_EQ(listed(lookUp(data, "가99", "나99", "08:00").out),
+              std::vector<std::string>{"1099      : 0800   : 0900   : 무궁화"});
+}
+
 TEST(OwnNetworkImport, ForceReplacesASetWithItsNetworkWholly) {
     TempFolder work;
     Feed first;
