@@ -132,22 +132,29 @@ std::vector<Placed> placeSequences(const std::vector<std::vector<int>>& sequence
     return placed;
 }
 
-// The first `units` of a name, a character never cut in two.
+// The first `units` of a name, a character never cut in two, without the blanks the cut may
+// leave at its end (the network file's reader would take them off).
 std::u16string cut(std::u16string_view name, std::size_t units) {
-    if (name.size() <= units)
-        return std::u16string(name);
-    if (units > 0 && name[units - 1] >= 0xD800 && name[units - 1] < 0xDC00)
-        --units;
-    return std::u16string(name.substr(0, units));
+    if (name.size() > units) {
+        if (units > 0 && name[units - 1] >= 0xD800 && name[units - 1] < 0xDC00)
+            --units;
+        name = name.substr(0, units);
+        while (!name.empty() && (name.back() == u' ' || name.back() == u'\t'))
+            name.remove_suffix(1);
+    }
+    return std::u16string(name);
 }
 
-// "서울–부산": within a network file's 40 characters with room for " 100", each end cut to
-// 17 where the two are longer.
+// "서울–부산": within a network file's 40 characters with room for the dash and " 100". Where
+// the two names are longer, the longer is cut first, neither below half of the room.
 std::u16string lineName(std::u16string_view first, std::u16string_view last) {
-    constexpr std::size_t kEnds = 34;
-    if (first.size() + last.size() <= kEnds)
-        return std::u16string(first) + u'\u2013' + std::u16string(last);
-    return cut(first, kEnds / 2) + u'\u2013' + cut(last, kEnds / 2);
+    constexpr std::size_t kEnds = 35;
+    std::size_t forFirst = first.size();
+    if (first.size() + last.size() > kEnds) {
+        forFirst = std::max(kEnds / 2, kEnds - std::min(last.size(), kEnds));
+        forFirst = std::min(forFirst, first.size());
+    }
+    return cut(first, forFirst) + u'\u2013' + cut(last, kEnds - forFirst);
 }
 
 // "서울–부산", made unique among `taken` by " 2", " 3" and so on.

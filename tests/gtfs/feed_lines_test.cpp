@@ -126,12 +126,37 @@ TEST(FeedLines, LineNamesOfLongStationNamesStayWithinANetworkFilesForty) {
     const LinePlan plan = planLines(trains, stationNames);
     expectSound(plan, trains);
     ASSERT_EQ(plan.lines.size(), 4U);
-    const std::u16string ends = std::u16string(17, u'가') + u'\u2013' + std::u16string(17, u'나');
+    const std::u16string ends = std::u16string(17, u'가') + u'\u2013' + std::u16string(18, u'나');
     EXPECT_EQ(plan.lines[0].name, ends);
     EXPECT_EQ(plan.lines[2].name, ends + u" 3");
     EXPECT_EQ(plan.lines[3].name, u"다\u2013라");
     for (const PlannedLine& line : plan.lines)
         EXPECT_LE(line.name.size(), 40U);
+}
+
+// Two names that fit are kept whole; of two that do not, the longer is cut first, and a cut
+// leaves no blank at the end.
+TEST(FeedLines, LineNamesAreCutOnlyAsFarAsTheyMustBe) {
+    struct Case {
+        std::u16string first, last, name;
+    };
+    const std::vector<Case> cases = {
+        {u"San Francisco Caltrain", u"Gilroy", u"San Francisco Caltrain\u2013Gilroy"},
+        {u"San Francisco Caltrain", u"Gilroy Caltrain",
+         u"San Francisco Caltra\u2013Gilroy Caltrain"},
+        {u"Tamien", u"San Jose Diridon Caltrain Station Platform",
+         u"Tamien\u2013San Jose Diridon Caltrain Sta"},
+        {u"San Jose Diridon Caltrain", u"San Francisco Caltrain",
+         u"San Jose Diridon\u2013San Francisco Calt"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::u16string> stationNames = {c.first, c.last};
+        const std::vector<LineTrain> trains = {{{0, 1}, 0}};
+        const LinePlan plan = planLines(trains, stationNames);
+        ASSERT_EQ(plan.lines.size(), 1U);
+        EXPECT_EQ(plan.lines[0].name, c.name);
+        EXPECT_LE(plan.lines[0].name.size() + 4, 40U);
+    }
 }
 
 TEST(FeedLines, MoreThanAFilesTrainsRepeatTheLineInOrderOfDeparture) {
