@@ -870,8 +870,10 @@ std::string reportSummary(const ImportReport& r) {
     for (const std::string& note : r.feedNotes)
         out += "Note: " + note + "\n";
     if (r.ownNetwork) {
-        out += "Network: the feed's own, " + std::to_string(r.networkStations) + " stations, " +
-               std::to_string(r.networkLines) + " lines, " + std::to_string(r.runCodes.size()) +
+        out += "Network: the feed's own, " + std::to_string(r.networkStations) +
+               (r.networkStations == 1 ? " station, " : " stations, ") +
+               std::to_string(r.networkLines) + (r.networkLines == 1 ? " line, " : " lines, ") +
+               std::to_string(r.runCodes.size()) +
                (r.runCodes.size() == 1 ? " RunCode" : " RunCodes") + " of its own\n";
         for (std::size_t i = 0; i < r.renamed.size() && i < kScreenful; ++i) {
             const RenamedStation& n = r.renamed[i];
@@ -889,12 +891,17 @@ std::string reportSummary(const ImportReport& r) {
         if (r.runCodes.size() > kScreenful)
             out += "  and " + std::to_string(r.runCodes.size() - kScreenful) + " more RunCodes\n";
     }
-    out += "Stops: " + std::to_string(r.stopsMatched) + " matched (" +
-           std::to_string(r.stationsMatched) + " stations), " + std::to_string(r.unmatched.size()) +
-           " not matched";
-    if (r.stopsLeftOut > 0)
-        out += ", " + std::to_string(r.stopsLeftOut) + " left out by the stations file";
-    out += "\n";
+    // With the feed's own network every stop is a station: there is nothing matched to say.
+    if (!r.ownNetwork) {
+        out += "Stops: " + std::to_string(r.stopsMatched) + " matched (" +
+               std::to_string(r.stationsMatched) + " stations), " +
+               std::to_string(r.unmatched.size()) + " not matched";
+        if (r.stopsLeftOut > 0)
+            out += ", " + std::to_string(r.stopsLeftOut) + " left out by the stations file";
+        out += "\n";
+    } else if (r.stopsLeftOut > 0) {
+        out += "Stops: " + std::to_string(r.stopsLeftOut) + " left out by the stations file\n";
+    }
     for (std::size_t i = 0; i < r.unmatched.size() && i < kScreenful; ++i) {
         const UnmatchedStop& u = r.unmatched[i];
         out += "  " + terminalText(u.id) + " " + terminalText(u.name) + ": " +

@@ -83,7 +83,7 @@ TEST(OwnNetworkImport, NewStationsAndAWeekdayTrainAreLookedUpUnderTheSetsOwnRunC
     const CliOutcome imported = runCli({"import-gtfs", feed.string(), "--out", data});
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(imported.out, "Wrote 2 timetable files and Network.txt to " + data + "\n");
-    EXPECT_NE(imported.err.find("Network: the feed's own, 3 stations, 1 lines, 1 RunCode"),
+    EXPECT_NE(imported.err.find("Network: the feed's own, 3 stations, 1 line, 1 RunCode"),
               std::string::npos)
         << imported.err;
 
