@@ -219,15 +219,11 @@ bool parseTime(std::string_view text, std::int32_t& seconds) {
     return true;
 }
 
-Feed readFeed(const FeedSource& source, const Progress& progress) {
-    for (const char* name : {"stops.txt", "routes.txt", "trips.txt", "stop_times.txt"})
-        requireFile(source, name);
-    if (!source.has("calendar.txt") && !source.has("calendar_dates.txt"))
-        throw FeedError("calendar.txt", 0, 0,
-                        "missing from the feed, and so is calendar_dates.txt");
+namespace {
 
-    Feed feed;
-    EncodingCheck encoding(feed.notes);
+// stops.txt: each stop, its name and its parent station.
+void readStops(const FeedSource& source, Feed& feed, EncodingCheck& encoding,
+               const Progress& progress) {
     readTable(
         source, "stops.txt", {{"stop_id", true}, {"stop_name", true}, {"parent_station"}},
         [&](const Row& row) {
@@ -236,7 +232,11 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
             feed.stops.push_back({std::string(row[0]), std::string(row[1]), std::string(row[2])});
         },
         progress, feed.notes);
+}
 
+// routes.txt: each route, its type and the names its class is told by.
+void readRoutes(const FeedSource& source, Feed& feed, EncodingCheck& encoding,
+                const Progress& progress) {
     readTable(
         source, "routes.txt",
         {{"route_id", true},
@@ -257,7 +257,11 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
             feed.routes.push_back(std::move(route));
         },
         progress, feed.notes);
+}
 
+// calendar.txt and calendar_dates.txt, either of which may be missing: each service's
+// weekdays, dates and exceptions.
+void readCalendars(const FeedSource& source, Feed& feed, const Progress& progress) {
     auto service = [&](std::string_view id, const Row& row) {
         if (id.empty())
             row.fail(0, "empty service_id");
@@ -313,7 +317,11 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
             },
             progress, feed.notes);
     }
+}
 
+// trips.txt: each trip, its route, service and short name.
+void readTrips(const FeedSource& source, Feed& feed, EncodingCheck& encoding,
+               const Progress& progress) {
     readTable(
         source, "trips.txt",
         {{"trip_id", true}, {"route_id", true}, {"service_id", true}, {"trip_short_name"}},
@@ -329,7 +337,60 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
             feed.trips.push_back(std::move(trip));
         },
         progress, feed.notes);
+}
 
+// A stop_times row's sequence, distance and times into `st`; the first line whose
+// stop_sequence is written as a decimal is kept in `decimalLine`.
+void readStopTimeValues(const Row& row, StopTime& st, std::uint64_t& decimalLine) {
+    int sequence = 0;
+    bool decimal = false;
+    if (!parseWholeNumber(row[4], sequence, decimal))
+        row.fail(4, "stop_sequence " + quoted(row[4]) + " is not a whole number");
+    if (decimal && decimalLine == 0)
+        decimalLine = row.line();
+    st.sequence = sequence;
+    st.distance = kNoDistance;
+    if (!row[5].empty()) {
+        char* end = nullptr;
+        const std::string text(row[5]);
+        const float distance = std::strtof(text.c_str(), &end);
+        if (end != text.c_str() + text.size() || !(distance >= 0) || distance > 1e12F) {
+            row.fail(5, "shape_dist_traveled " + quoted(row[5]) + " is no distance");
+        }
+        st.distance = distance;
+    }
+    for (std::size_t c : {std::size_t{1}, std::size_t{2}}) {
+        std::int32_t& time = c == 1 ? st.arrival : st.departure;
+        time = kNoTime;
+        if (c == 2 && sameText(row[2], row[1])) {
+            time = st.arrival;  // most rows give the same time twice
+        } else if (!row[c].empty() && !readUsualTime(row[c], time) && !parseTime(row[c], time)) {
+            row.fail(c, std::string(c == 1 ? "arrival_time " : "departure_time ") + quoted(row[c]) +
+                            " is no time HH:MM:SS");
+        }
+    }
+}
+
+// Room for the rows is taken once, from the rows of the first piece and the file's size, with
+// a quarter to spare: growing the table by doubling copied it a dozen times over, and in the
+// last copy held it one and a half times. A zip's header may say anything, so this is only a
+// guess, capped by the lines a table may have; pages of it that no row reaches are never
+// touched, and the table still grows past it should the guess fall short.
+void reserveStopTimes(Feed& feed, std::uint64_t rows, std::uint64_t done, std::uint64_t total) {
+    if (rows == 0 || done == 0 || total <= done)
+        return;
+    const double guess =
+        static_cast<double>(rows) * static_cast<double>(total) / static_cast<double>(done) * 1.25;
+    const double most = static_cast<double>(feedLimits().tableLines);
+    try {
+        feed.stopTimes.reserve(static_cast<std::size_t>(std::min(guess, most)));
+    } catch (const std::bad_alloc&) {
+        // The table grows as it must instead.
+    }
+}
+
+// stop_times.txt, the largest table by far.
+void readStopTimes(const FeedSource& source, Feed& feed, const Progress& progress) {
     // The largest table: the trip of the row before is tried first, since feeds write a trip's
     // stop times together, then the trip after it in trips.txt, since most write the trips in
     // the same order in both files.
@@ -346,26 +407,12 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
         return hash % kStopSlots;
     };
     std::uint64_t decimalSequenceLine = 0;
-    // Room for the rows is taken once, from the rows of the first piece and the file's size, with
-    // a quarter to spare: growing the table by doubling copied it a dozen times over, and in the
-    // last copy held it one and a half times. A zip's header may say anything, so this is only
-    // a guess, capped by the lines a table may have; pages of it that no row reaches are never
-    // touched, and the table still grows past it should the guess fall short.
     bool roomTaken = false;
     const auto takeRoom = [&](std::uint64_t rows, std::uint64_t done, std::uint64_t total) {
         if (roomTaken || rows == 0 || done == 0)
             return;
         roomTaken = true;
-        if (total <= done)
-            return;
-        const double guess = static_cast<double>(rows) * static_cast<double>(total) /
-                             static_cast<double>(done) * 1.25;
-        const double most = static_cast<double>(feedLimits().tableLines);
-        try {
-            feed.stopTimes.reserve(static_cast<std::size_t>(std::min(guess, most)));
-        } catch (const std::bad_alloc&) {
-            // The table grows as it must instead.
-        }
+        reserveStopTimes(feed, rows, done, total);
     };
     readTable(
         source, "stop_times.txt",
@@ -390,34 +437,7 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
             if (slot < 0 || !sameText(feed.stops[static_cast<std::size_t>(slot)].id, row[3]))
                 slot = lookUp(feed.stopIndex, row[3], row, 3, "stop_id", "stops.txt");
             st.stop = slot;
-            int sequence = 0;
-            bool decimal = false;
-            if (!parseWholeNumber(row[4], sequence, decimal))
-                row.fail(4, "stop_sequence " + quoted(row[4]) + " is not a whole number");
-            if (decimal && decimalSequenceLine == 0)
-                decimalSequenceLine = row.line();
-            st.sequence = sequence;
-            st.distance = kNoDistance;
-            if (!row[5].empty()) {
-                char* end = nullptr;
-                const std::string text(row[5]);
-                const float distance = std::strtof(text.c_str(), &end);
-                if (end != text.c_str() + text.size() || !(distance >= 0) || distance > 1e12F) {
-                    row.fail(5, "shape_dist_traveled " + quoted(row[5]) + " is no distance");
-                }
-                st.distance = distance;
-            }
-            for (std::size_t c : {std::size_t{1}, std::size_t{2}}) {
-                std::int32_t& time = c == 1 ? st.arrival : st.departure;
-                time = kNoTime;
-                if (c == 2 && sameText(row[2], row[1])) {
-                    time = st.arrival;  // most rows give the same time twice
-                } else if (!row[c].empty() && !readUsualTime(row[c], time) &&
-                           !parseTime(row[c], time)) {
-                    row.fail(c, std::string(c == 1 ? "arrival_time " : "departure_time ") +
-                                    quoted(row[c]) + " is no time HH:MM:SS");
-                }
-            }
+            readStopTimeValues(row, st, decimalSequenceLine);
             feed.stopTimes.push_back(st);
         },
         progress, feed.notes, takeRoom);
@@ -425,6 +445,10 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
         feed.notes.push_back("stop_times.txt: stop_sequence written as a decimal (first on line " +
                              std::to_string(decimalSequenceLine) + "); read as a whole number");
     }
+}
+
+// frequencies.txt, where there is one.
+void readFrequencies(const FeedSource& source, Feed& feed, const Progress& progress) {
     if (source.has("frequencies.txt")) {
         std::int64_t allRuns = 0;
         readTable(
@@ -456,6 +480,25 @@ Feed readFeed(const FeedSource& source, const Progress& progress) {
             },
             progress, feed.notes);
     }
+}
+
+}  // namespace
+
+Feed readFeed(const FeedSource& source, const Progress& progress) {
+    for (const char* name : {"stops.txt", "routes.txt", "trips.txt", "stop_times.txt"})
+        requireFile(source, name);
+    if (!source.has("calendar.txt") && !source.has("calendar_dates.txt"))
+        throw FeedError("calendar.txt", 0, 0,
+                        "missing from the feed, and so is calendar_dates.txt");
+
+    Feed feed;
+    EncodingCheck encoding(feed.notes);
+    readStops(source, feed, encoding, progress);
+    readRoutes(source, feed, encoding, progress);
+    readCalendars(source, feed, progress);
+    readTrips(source, feed, encoding, progress);
+    readStopTimes(source, feed, progress);
+    readFrequencies(source, feed, progress);
     const auto byTrip = [](const StopTime& a, const StopTime& b) {
         return a.trip != b.trip ? a.trip < b.trip : a.sequence < b.sequence;
     };
