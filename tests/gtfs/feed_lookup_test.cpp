@@ -16,6 +16,7 @@
 namespace tavimo {
 namespace {
 
+using testing::listedTrains;
 using testing::TempFolder;
 
 // Stops of 경부선 in Down order, all of them in the feeds below.
@@ -58,20 +59,6 @@ std::vector<std::string> expectedList(const std::vector<ModelTrain>& trains,
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < found.size() && i < 7; ++i)
         lines.push_back(found[i].second);
-    return lines;
-}
-
-// The train lines of a look-up's list: after the two header lines, the ones not blank.
-std::vector<std::string> listedTrains(const std::string& out) {
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    for (int line = 0; at < out.size(); ++line) {
-        const std::size_t end = out.find('\n', at);
-        const std::string text = out.substr(at, end - at);
-        if (line >= 2 && !text.empty())
-            lines.push_back(text);
-        at = end == std::string::npos ? out.size() : end + 1;
-    }
     return lines;
 }
 

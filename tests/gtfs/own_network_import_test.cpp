@@ -18,6 +18,7 @@ namespace tavimo {
 namespace {
 
 using testing::CliOutcome;
+using testing::listedTrains;
 using testing::runCli;
 using testing::TempFolder;
 
@@ -48,20 +49,6 @@ std::string clock(int minutes) {
     char text[48];
     std::snprintf(text, sizeof text, "%02d:%02d:00", minutes / 60, minutes % 60);
     return text;
-}
-
-// The train lines of a look-up's list: after the two header lines, the ones not blank.
-std::vector<std::string> listed(const std::string& out) {
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    for (int line = 0; at < out.size(); ++line) {
-        const std::size_t end = out.find('\n', at);
-        const std::string text = out.substr(at, end - at);
-        if (line >= 2 && !text.empty())
-            lines.push_back(text);
-        at = end == std::string::npos ? out.size() : end + 1;
-    }
-    return lines;
 }
 
 CliOutcome lookUp(const std::string& data, const std::string& from, const std::string& to,
@@ -100,10 +87,11 @@ TEST(OwnNetworkImport, NewStationsAndAWeekdayTrainAreLookedUpUnderTheSetsOwnRunC
     EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
 
     const CliOutcome down = lookUp(data, "서울", "광주송정", "08:00");
-    EXPECT_EQ(listed(down.out), std::vector<std::string>{"0501      : 0800   : 0950   : (K)월~금"})
+    EXPECT_EQ(listedTrains(down.out),
+              std::vector<std::string>{"0501      : 0800   : 0950   : (K)월~금"})
         << down.out << down.err;
     const CliOutcome up = lookUp(data, "광주송정", "오송", "09:00");
-    EXPECT_EQ(listed(up.out), std::vector<std::string>{"0504      : 1000   : 1111   : KTX"})
+    EXPECT_EQ(listedTrains(up.out), std::vector<std::string>{"0504      : 1000   : 1111   : KTX"})
         << up.out << up.err;
     // The built-in catalogue's 광주 is no station of this set.
     EXPECT_NE(lookUp(data, "서울", "광주", "08:00").status, 0);
@@ -135,9 +123,9 @@ TEST(OwnNetworkImport, TwoStationsOfOneNameAreToldApartAndReported) {
                   R"x(    {"stop_id": "P2", "shared_name": "판교", "name": "판교 (2)"})x"),
               std::string::npos)
         << TempFolder::readFile(json);
-    EXPECT_EQ(listed(lookUp(data, "서울", "판교", "08:00").out),
+    EXPECT_EQ(listedTrains(lookUp(data, "서울", "판교", "08:00").out),
               std::vector<std::string>{"1301      : 0800   : 0900   : 무궁화"});
-    EXPECT_EQ(listed(lookUp(data, "서울", "판교 (2)", "08:00").out),
+    EXPECT_EQ(listedTrains(lookUp(data, "서울", "판교 (2)", "08:00").out),
               std::vector<std::string>{"1303      : 0810   : 1000   : 무궁화"});
 }
 
@@ -161,7 +149,7 @@ TEST(OwnNetworkImport, AStationsFileNamesTheStationsOrLeavesStopsOut) {
     const std::string network = TempFolder::readFile(work.path() / "TimeData" / "Network.txt");
     EXPECT_NE(network.find("station 0001 경성\nstation 0002 세종\n\n"), std::string::npos)
         << network;
-    EXPECT_EQ(listed(lookUp(data, "경성", "세종", "08:00").out),
+    EXPECT_EQ(listedTrains(lookUp(data, "경성", "세종", "08:00").out),
               std::vector<std::string>{"1401      : 0800   : 0940   : 무궁화"});
     EXPECT_EQ(runCli({"check", "--data", data}).status, 0);
 }
@@ -201,7 +189,7 @@ TEST(OwnNetworkImport, MoreTrainsOneWayThanAFileHoldsAreAllListed) {
     for (int hour = 0; hour < 24; ++hour) {
         char at[32];
         std::snprintf(at, sizeof at, "%02d:00", hour);
-        for (const std::string& line : listed(lookUp(data, "서울", "부산", at).out)) {
+        for (const std::string& line : listedTrains(lookUp(data, "서울", "부산", at).out)) {
             if (std::stoi(line.substr(12, 2)) == hour)
                 found.insert(line);
         }
@@ -228,7 +216,7 @@ TEST(OwnNetworkImport, ASetOfAHundredLinesIsWritten) {
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(imported.out, "Wrote 200 timetable files and Network.txt to " + data + "\n");
     EXPECT_EQ(runCli({"check", "--data", data}).status, 0);
-    EXPECT_EQ(listed(lookUp(data, "가99", "나99", "08:00").out),
+    EXPECT_EQ(listedTrains(lookUp(data, "가99", "나99", "08:00").out),
               std::vector<std::string>{"1099      : 0800   : 0900   : 무궁화"});
 }
 
@@ -259,7 +247,7 @@ TEST(OwnNetworkImport, ForceReplacesASetWithItsNetworkWholly) {
     ASSERT_EQ(runCli({"import-gtfs", two.string(), "--out", data, "--force"}).status, 0);
     EXPECT_NE(TempFolder::readFile(out / "Network.txt").find("station 0002 오송"),
               std::string::npos);
-    EXPECT_EQ(listed(lookUp(data, "서울", "오송", "08:00").out).size(), 1u);
+    EXPECT_EQ(listedTrains(lookUp(data, "서울", "오송", "08:00").out).size(), 1u);
     // The catalogue's lines: no network file stays behind to be read against.
     ASSERT_EQ(runCli({"import-gtfs", one.string(), "--out", data, "--force", "--lines", "built-in"})
                   .status,
@@ -267,7 +255,7 @@ TEST(OwnNetworkImport, ForceReplacesASetWithItsNetworkWholly) {
     EXPECT_EQ(files().count("Network.txt"), 0u);
     EXPECT_EQ(files().size(), 56u);
     EXPECT_EQ(runCli({"check", "--data", data}).status, 0);
-    EXPECT_EQ(listed(lookUp(data, "서울", "대전", "08:00").out).size(), 1u);
+    EXPECT_EQ(listedTrains(lookUp(data, "서울", "대전", "08:00").out).size(), 1u);
     // And back.
     ASSERT_EQ(runCli({"import-gtfs", one.string(), "--out", data, "--force"}).status, 0);
     EXPECT_EQ(files().size(), 3u);

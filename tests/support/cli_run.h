@@ -21,4 +21,19 @@ inline CliOutcome runCli(const std::vector<std::string>& args) {
     return {status, out.str(), err.str()};
 }
 
+// The train lines of a look-up's list as lookup prints it: after the two header lines, the
+// ones not blank.
+inline std::vector<std::string> listedTrains(const std::string& out) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    for (int line = 0; at < out.size(); ++line) {
+        const std::size_t end = out.find('\n', at);
+        const std::string text = out.substr(at, end - at);
+        if (line >= 2 && !text.empty())
+            lines.push_back(text);
+        at = end == std::string::npos ? out.size() : end + 1;
+    }
+    return lines;
+}
+
 }  // namespace tavimo::testing
