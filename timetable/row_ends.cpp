@@ -83,20 +83,27 @@ __attribute__((target("avx2"))) std::uint64_t mask64(__m256i low, __m256i high) 
 // 128 bytes a step in four vectors of 32, tested together: a row of the grid's width is four
 // steps.
 __attribute__((target("avx2"))) std::size_t findAvx2(const char* bytes, std::size_t length) {
-    std::size_t k = 0;
-    for (; length - k >= 128; k += 128) {
-        const __m256i a = candidates32(bytes + k);
-        const __m256i b = candidates32(bytes + k + 32);
-        const __m256i c = candidates32(bytes + k + 64);
-        const __m256i d = candidates32(bytes + k + 96);
+    // The steps walk a pointer, so that each load is of one register and an offset and each
+    // step costs one addition and one comparison besides its vectors.
+    const char* at = bytes;
+    const char* const last = bytes + length / 128 * 128;
+    for (; at != last; at += 128) {
+        const __m256i a = candidates32(at);
+        const __m256i b = candidates32(at + 32);
+        const __m256i c = candidates32(at + 64);
+        const __m256i d = candidates32(at + 96);
         const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
-        if (_mm256_testz_si256(any, any))
+        // One byte mask and a test, which fuses with its branch: one instruction fewer a step
+        // than a test of the whole vector.
+        if (_mm256_movemask_epi8(any) == 0)
             continue;
+        const auto k = static_cast<std::size_t>(at - bytes);
         if (const std::ptrdiff_t found = firstOfCandidates(bytes, k, mask64(a, b)); found >= 0)
             return static_cast<std::size_t>(found);
         if (const std::ptrdiff_t found = firstOfCandidates(bytes, k + 64, mask64(c, d)); found >= 0)
             return static_cast<std::size_t>(found);
     }
+    std::size_t k = static_cast<std::size_t>(at - bytes);
     for (; length - k >= 32; k += 32) {
         const __m256i a = candidates32(bytes + k);
         if (_mm256_testz_si256(a, a))
