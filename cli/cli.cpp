@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,9 @@ std::u16string stationName(const std::string& text, const Network* network) {
 class ConsoleForm final : public PlainForm {
   public:
     explicit ConsoleForm(std::ostream& err) : err_(err) {}
+    // A form told its folder (--data): the default one is never looked for.
+    ConsoleForm(std::ostream& err, std::filesystem::path folder)
+        : PlainForm(std::move(folder)), err_(err) {}
 
     void showMessage(std::u16string_view text,
                      std::optional<std::u16string_view> caption) override {
@@ -278,9 +282,9 @@ int runLookup(std::span<const std::string> args, std::ostream& out, std::ostream
     if (!options.from || !options.to)
         throw UsageError{"lookup needs --from and --to"};
 
-    auto form = std::make_unique<ConsoleForm>(err);
-    if (options.data)
-        form->timetableFolder = *options.data;
+    auto form = options.data
+                    ? std::make_unique<ConsoleForm>(err, std::filesystem::path(*options.data))
+                    : std::make_unique<ConsoleForm>(err);
     const auto [hour, minute] = options.at.value_or(std::pair{currentLocalHour(), 0});
     initialUpdate(*form, hour);
     const Network* network = networkOf(*form).network();
