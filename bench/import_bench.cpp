@@ -4,7 +4,10 @@
 // sample feed, written durably, as a whole. Each is run in a process of its own (this program
 // started again), so that its peak memory is its own. Prints one table, medians of the runs.
 //
-//   tavimo_import_bench [--runs N] [--rows N] [--sample FOLDER]
+//   tavimo_import_bench [--runs N] [--rows N] [--sample FOLDER] [--lines own|built-in]
+//
+// The import writes the feed's own network, as `tavimo-cli import-gtfs` does by default;
+// `--lines built-in` maps the trains onto the built-in catalogue's lines instead.
 //
 // TAVIMO_BENCH_KEEP_FEED=PATH keeps a copy of the zipped feed, for profiling.
 
@@ -116,13 +119,16 @@ int readFeed(const char* path) {
     return total > 0 ? 0 : 1;
 }
 
-int importFeed(const char* path, const char* out) {
+// As `tavimo-cli import-gtfs` does: the feed's own network unless `--lines built-in`.
+int importFeed(const char* path, const char* out, gtfs::LineSource lines) {
     try {
         const auto source = gtfs::openFeed(path);
-        const gtfs::ImportResult result = gtfs::importFeed(*source, {});
+        gtfs::ImportOptions options;
+        options.lines = lines;
+        const gtfs::ImportResult result = gtfs::importFeed(*source, options);
         std::string error;
-        gtfs::WriteOptions options;
-        if (!gtfs::writeTimetableSet(out, result.files, options, error)) {
+        gtfs::WriteOptions writing;
+        if (!gtfs::writeTimetableSet(out, result.files, writing, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 1;
         }
@@ -179,7 +185,8 @@ struct SizeFigures {
 };
 
 // The floor and the import of one synthetic feed, taking turns run by run.
-SizeFigures measureSize(long rows, int runs, const std::filesystem::path& folder) {
+SizeFigures measureSize(long rows, int runs, const std::filesystem::path& folder,
+                        const std::string& lines) {
     const std::string zip = (folder / "feed.zip").string();
     const std::string out = (folder / "TimeData").string();
     std::uint64_t unpacked = 0;
@@ -198,7 +205,7 @@ SizeFigures measureSize(long rows, int runs, const std::filesystem::path& folder
     for (int r = 0; r < runs; ++r) {
         const std::string into = out + std::to_string(r);
         const Run f = runChild({"--read-feed", zip});
-        const Run i = runChild({"--import", zip, into});
+        const Run i = runChild({"--import", zip, into, lines});
         std::filesystem::remove_all(into);
         floorTimes.push_back(f.seconds);
         importTimes.push_back(i.seconds);
@@ -236,12 +243,17 @@ int main(int argc, char** argv) {
     using namespace tavimo::bench;
     if (argc == 3 && std::string(argv[1]) == "--read-feed")
         return readFeed(argv[2]);
-    if (argc == 4 && std::string(argv[1]) == "--import")
-        return importFeed(argv[2], argv[3]);
+    if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--import") {
+        const bool builtIn = argc == 5 && std::string(argv[4]) == "built-in";
+        return importFeed(
+            argv[2], argv[3],
+            builtIn ? tavimo::gtfs::LineSource::BuiltIn : tavimo::gtfs::LineSource::Own);
+    }
 
     int runs = 5;
     std::vector<long> sizes = {100'000, 1'000'000, 4'000'000, 8'000'000};
     std::string sample = TAVIMO_BENCH_SAMPLE_GTFS;
+    std::string lines = "own";
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::string(argv[i]) == "--runs")
             runs = std::max(1, std::atoi(argv[i + 1]));
@@ -249,6 +261,8 @@ int main(int argc, char** argv) {
             sizes = {std::max(1L, std::atol(argv[i + 1]))};
         else if (std::string(argv[i]) == "--sample")
             sample = argv[i + 1];
+        else if (std::string(argv[i]) == "--lines")
+            lines = std::string(argv[i + 1]) == "built-in" ? "built-in" : "own";
     }
     tavimo::testing::TempFolder folder;
 
@@ -257,18 +271,18 @@ int main(int argc, char** argv) {
     std::vector<double> sampleTimes;
     for (int r = 0; r < runs; ++r) {
         const std::string into = (folder.path() / ("Sample" + std::to_string(r))).string();
-        sampleTimes.push_back(runChild({"--import", sample, into}).seconds);
+        sampleTimes.push_back(runChild({"--import", sample, into, lines}).seconds);
         std::filesystem::remove_all(into);
     }
 
     std::vector<SizeFigures> figures;
     for (const long rows : sizes)
-        figures.push_back(measureSize(rows, runs, folder.path()));
+        figures.push_back(measureSize(rows, runs, folder.path(), lines));
 
     std::printf(
-        "GTFS import: synthetic feeds, median of %d runs each; the floor inflates the "
-        "zip on one thread\n",
-        runs);
+        "GTFS import (--lines %s): synthetic feeds, median of %d runs each; the floor "
+        "inflates the zip on one thread\n",
+        lines.c_str(), runs);
     std::printf("%-12s %10s %22s %22s %22s\n", "", "unpacked", "floor wall / cpu / peak",
                 "import wall / cpu / peak", "limit (unpacked+64)");
     for (const SizeFigures& f : figures) {

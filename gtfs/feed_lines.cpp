@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -171,26 +172,58 @@ std::u16string uniqueName(std::u16string name, std::set<std::u16string>& taken) 
 
 }  // namespace
 
-std::vector<std::pair<std::size_t, std::size_t>> fittingPieces(std::span<const int> stations) {
-    std::vector<std::pair<std::size_t, std::size_t>> pieces;
+namespace {
+
+constexpr std::size_t kUnseen = static_cast<std::size_t>(-1);
+
+// fittingPieces with `seenAt` (by station, where it was last met; kUnseen never) kept by the
+// caller for the next sequence: a station is in the piece being made when it was last met
+// within it, as no station is twice in a piece.
+void fittingPieces(std::span<const int> stations, std::vector<std::size_t>& seenAt,
+                   std::vector<std::pair<std::size_t, std::size_t>>& pieces) {
+    pieces.clear();
     const std::size_t n = stations.size();
+    for (const int s : stations) {
+        if (static_cast<std::size_t>(s) >= seenAt.size())
+            seenAt.resize(static_cast<std::size_t>(s) + 1, kUnseen);
+    }
+    const auto at = [&](std::size_t k) -> std::size_t& {
+        return seenAt[static_cast<std::size_t>(stations[k])];
+    };
     std::size_t from = 0;
-    std::map<int, std::size_t> seen;  // station: its position in the piece being made
     while (true) {
-        seen.clear();
         std::size_t to = from;
-        while (to < n && to - from < kLineStops && seen.emplace(stations[to], to).second)
+        while (to < n && to - from < kLineStops) {
+            const std::size_t last = at(to);
+            if (last != kUnseen && last >= from && last < to)
+                break;
+            at(to) = to;
             ++to;
+        }
         pieces.emplace_back(from, to);
         if (to >= n)
-            return pieces;
+            break;
         // The next piece ends no earlier than `to` with no station twice, and overlaps this one
         // by half a file where it can.
-        const auto again = seen.find(stations[to]);
-        const std::size_t earliest =
-            again != seen.end() && to - from < kLineStops ? again->second + 1 : from + 1;
+        const std::size_t again = at(to);
+        const bool twice = again != kUnseen && again >= from && again < to;
+        const std::size_t earliest = twice && to - from < kLineStops ? again + 1 : from + 1;
         from = std::max(earliest, std::min(from + kLineStops / 2, to - 1));
+        // What this piece met is met again as the next one is made.
+        for (std::size_t k = from; k < to; ++k)
+            at(k) = kUnseen;
     }
+    for (std::size_t k = 0; k < n; ++k)
+        at(k) = kUnseen;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::size_t, std::size_t>> fittingPieces(std::span<const int> stations) {
+    std::vector<std::size_t> seenAt;
+    std::vector<std::pair<std::size_t, std::size_t>> pieces;
+    fittingPieces(stations, seenAt, pieces);
+    return pieces;
 }
 
 namespace {
@@ -208,18 +241,70 @@ struct Pieces {
     std::vector<std::vector<int>> sequences;
 };
 
-// Every piece of every train, and the distinct sequences among them; the reason for a train
-// that has none, the note for one cut into several.
+// The distinct sequences, each found by its stations: open addressing over a table of a
+// power of two slots, at most half of them taken.
+class SequenceIndex {
+  public:
+    explicit SequenceIndex(std::vector<std::vector<int>>& sequences) : sequences_(sequences) {}
+
+    // The sequence's index, added at the end of `sequences` when it is new.
+    std::size_t of(std::span<const int> stations) {
+        if ((sequences_.size() + 1) * 2 > slots_.size())
+            grow();
+        std::size_t slot = hash(stations) & (slots_.size() - 1);
+        for (;; slot = (slot + 1) & (slots_.size() - 1)) {
+            const std::size_t taken = slots_[slot];
+            if (taken == kFree)
+                break;
+            const std::vector<int>& known = sequences_[taken];
+            if (std::equal(known.begin(), known.end(), stations.begin(), stations.end()))
+                return taken;
+        }
+        slots_[slot] = sequences_.size();
+        sequences_.emplace_back(stations.begin(), stations.end());
+        return slots_[slot];
+    }
+
+  private:
+    static constexpr std::size_t kFree = static_cast<std::size_t>(-1);
+
+    static std::size_t hash(std::span<const int> stations) {
+        std::uint64_t h = 0xcbf29ce484222325ULL ^ stations.size();
+        for (const int s : stations)
+            h = (h ^ static_cast<std::uint32_t>(s)) * 0x100000001b3ULL;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+
+    void grow() {
+        std::vector<std::size_t> slots(std::max<std::size_t>(64, slots_.size() * 2), kFree);
+        for (std::size_t i = 0; i < sequences_.size(); ++i) {
+            std::size_t slot = hash(sequences_[i]) & (slots.size() - 1);
+            while (slots[slot] != kFree)
+                slot = (slot + 1) & (slots.size() - 1);
+            slots[slot] = i;
+        }
+        slots_ = std::move(slots);
+    }
+
+    std::vector<std::vector<int>>& sequences_;
+    std::vector<std::size_t> slots_;
+};
+
+// Every piece of every train, and the distinct sequences among them, numbered in the order
+// first met; the reason for a train that has none, the note for one cut into several.
 Pieces cutIntoPieces(std::span<const LineTrain> trains, std::vector<std::string>& reasons) {
     Pieces out;
-    std::map<std::vector<int>, std::size_t> sequenceIds;
+    SequenceIndex sequenceIds(out.sequences);
+    std::vector<std::size_t> seenAt;
+    std::vector<std::pair<std::size_t, std::size_t>> stretches;
+    out.pieces.reserve(trains.size());
     for (std::size_t t = 0; t < trains.size(); ++t) {
         const std::vector<int>& stations = trains[t].stations;
         if (stations.size() < 2) {
             reasons[t] = "calls at fewer than two stations";
             continue;
         }
-        const auto stretches = fittingPieces(stations);
+        fittingPieces(stations, seenAt, stretches);
         if (stretches.size() > 1) {
             reasons[t] = "calls at " + std::to_string(stations.size()) +
                          " stations, more than a file's " + std::to_string(kLineStops) +
@@ -229,12 +314,9 @@ Pieces cutIntoPieces(std::span<const LineTrain> trains, std::vector<std::string>
                          "one piece holds does not find it";
         }
         for (const auto& [from, to] : stretches) {
-            std::vector<int> sequence(stations.begin() + static_cast<std::ptrdiff_t>(from),
-                                      stations.begin() + static_cast<std::ptrdiff_t>(to));
-            const auto [at, fresh] = sequenceIds.emplace(sequence, out.sequences.size());
-            if (fresh)
-                out.sequences.push_back(std::move(sequence));
-            out.pieces.push_back({t, from, to, at->second});
+            const std::size_t sequence =
+                sequenceIds.of(std::span<const int>(stations).subspan(from, to - from));
+            out.pieces.push_back({t, from, to, sequence});
         }
     }
     return out;

@@ -592,52 +592,82 @@ NetworkData::Line networkLine(int number, const PlannedLine& line,
     return out;
 }
 
-void placeOnOwnLines(const std::vector<MadeTrain>& made, const std::vector<Candidate>& candidates,
-                     NetworkData& network, std::optional<Placed>& placed, ImportReport& report) {
-    // Each train's stations, a station called at twice in a row once, and where in its calls
-    // each of them begins.
-    std::vector<LineTrain> sequences(made.size());
-    std::vector<std::vector<std::size_t>> callOf(made.size());
-    for (std::size_t i = 0; i < made.size(); ++i) {
-        const auto& calls = made[i].train.calls;
-        sequences[i].firstMinutes = calls.empty() ? 0 : calls.front().minutes;
-        for (std::size_t k = 0; k < calls.size(); ++k) {
-            if (!sequences[i].stations.empty() && sequences[i].stations.back() == calls[k].station)
-                continue;
-            sequences[i].stations.push_back(calls[k].station);
-            callOf[i].push_back(k);
-        }
-        callOf[i].push_back(calls.size());
+// Where in `calls` each of the train's stations begins (a station called at twice in a row
+// is one station), and the end: one more than the stations.
+std::vector<std::size_t> callStarts(const std::vector<Call>& calls) {
+    std::vector<std::size_t> starts;
+    for (std::size_t k = 0; k < calls.size(); ++k) {
+        if (k == 0 || calls[k - 1].station != calls[k].station)
+            starts.push_back(k);
     }
-    std::vector<std::u16string> names;
-    for (const NetworkData::Station& s : network.stations)
-        names.push_back(s.name);
-    const LinePlan plan = planLines(sequences, names);
+    starts.push_back(calls.size());
+    return starts;
+}
+
+// The trains are moved into the builder as they are placed, so that no train is held twice.
+void placeOnOwnLines(std::vector<MadeTrain>& made, const std::vector<Candidate>& candidates,
+                     NetworkData& network, std::optional<Placed>& placed, ImportReport& report) {
+    LinePlan plan;
+    {
+        // Each train's stations, a station called at twice in a row once.
+        std::vector<LineTrain> sequences(made.size());
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            const auto& calls = made[i].train.calls;
+            LineTrain& sequence = sequences[i];
+            sequence.firstMinutes = calls.empty() ? 0 : calls.front().minutes;
+            sequence.stations.reserve(calls.size());
+            for (const Call& call : calls) {
+                if (sequence.stations.empty() || sequence.stations.back() != call.station)
+                    sequence.stations.push_back(call.station);
+            }
+        }
+        std::vector<std::u16string> names;
+        names.reserve(network.stations.size());
+        for (const NetworkData::Station& s : network.stations)
+            names.push_back(s.name);
+        plan = planLines(sequences, names);
+    }
     for (std::size_t l = 0; l < plan.lines.size(); ++l)
         network.lines.push_back(networkLine(static_cast<int>(l), plan.lines[l], network.stations));
 
     placed.emplace(Placed{TimetableSetBuilder(network), {}, {}, {}});
+    placed->ids.reserve(made.size());
+    placed->candidateOf.reserve(made.size());
+    placed->madeOf.reserve(made.size());
     for (std::size_t i = 0; i < made.size(); ++i) {
-        const std::string& id = made[i].train.id;
-        placed->ids.push_back(id);
+        Train& train = made[i].train;
+        placed->ids.push_back(train.id);
         placed->candidateOf.push_back(made[i].candidate);
-        if (plan.pieces[i].empty()) {
+        const std::string& id = placed->ids.back();
+        const std::vector<LinePiece>& pieces = plan.pieces[i];
+        if (pieces.empty()) {
             report.leftOut.push_back({id, plan.reasons[i]});
+            train.calls = {};
             continue;
         }
-        for (const LinePiece& piece : plan.pieces[i]) {
-            Train part = made[i].train;
-            const auto& calls = made[i].train.calls;
-            part.calls.assign(calls.begin() + static_cast<std::ptrdiff_t>(callOf[i][piece.from]),
-                              calls.begin() + static_cast<std::ptrdiff_t>(callOf[i][piece.to]));
-            placed->builder.add(std::move(part), {piece.line, piece.direction});
+        if (pieces.size() == 1 && pieces.front().from == 0 &&
+            callStarts(train.calls).size() == pieces.front().to + 1) {
+            // The whole train: one piece from its first station to its last.
+            placed->builder.add(std::move(train), {pieces.front().line, pieces.front().direction});
             placed->madeOf.push_back(i);
+        } else {
+            const std::vector<std::size_t> starts = callStarts(train.calls);
+            for (const LinePiece& piece : pieces) {
+                Train part{train.id, train.runCode, train.number, {}};
+                part.calls.assign(
+                    train.calls.begin() + static_cast<std::ptrdiff_t>(starts[piece.from]),
+                    train.calls.begin() + static_cast<std::ptrdiff_t>(starts[piece.to]));
+                placed->builder.add(std::move(part), {piece.line, piece.direction});
+                placed->madeOf.push_back(i);
+            }
+            train.calls = {};
         }
         for (const std::string& note : candidates[made[i].candidate].notes)
             report.notes.push_back({id, note});
         if (!plan.reasons[i].empty())
             report.notes.push_back({id, plan.reasons[i]});
     }
+    made = {};
 }
 
 // What the report says of the files built: the trains written, those over a file's limit, the

@@ -16,11 +16,26 @@
 namespace tavimo::gtfs {
 namespace {
 
-std::string fourDigits(int value) {
-    std::string text(4, '0');
+// The last four decimal digits of `value`, at the end of `text`.
+void appendFourDigits(std::string& text, int value) {
+    char digits[4];
     for (int i = 3; i >= 0; --i, value /= 10)
-        text[static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+        digits[i] = static_cast<char>('0' + value % 10);
+    text.append(digits, 4);
+}
+
+std::string fourDigits(int value) {
+    std::string text;
+    appendFourDigits(text, value);
     return text;
+}
+
+// The cell of a time, as timeCell gives it.
+int cellValue(int minutes) {
+    if (minutes < 24 * 60)
+        return minutes / 60 * 100 + minutes % 60;
+    const int next = minutes - 24 * 60;
+    return 3000 + next / 60 * 100 + next % 60;
 }
 
 // Enough for every station of the catalogue.
@@ -36,10 +51,7 @@ struct Candidate {
 }  // namespace
 
 std::string timeCell(int minutes) {
-    if (minutes < 24 * 60)
-        return fourDigits(minutes / 60 * 100 + minutes % 60);
-    const int next = minutes - 24 * 60;
-    return fourDigits(3000 + next / 60 * 100 + next % 60);
+    return fourDigits(cellValue(minutes));
 }
 
 // For every station, the catalogue lines (by index) that stop there.
@@ -162,33 +174,42 @@ void TimetableSetBuilder::writeFile(const Stops& line, Direction direction, Buil
             built.shared.push_back({file.name, where->first, where->second, e.train});
     }
 
-    // cells[train][position]: "" outside the train's run, "9999" passing through.
+    // cells[train * n + position]: the cell's four digits as a number, kOutside outside the
+    // train's run (an empty cell), 9999 passing through.
+    constexpr int kOutside = -1;
+    constexpr int kPassing = 9999;
     const std::size_t n = line.stations.size();
-    std::vector<std::vector<std::string>> cells(entries.size(), std::vector<std::string>(n));
+    std::vector<int> cells(entries.size() * n, kOutside);
     for (std::size_t t = 0; t < entries.size(); ++t) {
+        int* const row = cells.data() + t * n;
         int low = static_cast<int>(n);
         int high = -1;
         for (const Call& call : trains_[entries[t].train].calls) {
             const int p = line.position[static_cast<std::size_t>(call.station)];
             if (p < 0)
                 continue;
-            cells[t][static_cast<std::size_t>(p)] = timeCell(call.minutes);
+            row[p] = cellValue(call.minutes);
             low = std::min(low, p);
             high = std::max(high, p);
         }
         for (int p = low; p <= high; ++p) {
-            if (cells[t][static_cast<std::size_t>(p)].empty())
-                cells[t][static_cast<std::size_t>(p)] = "9999";
+            if (row[p] == kOutside)
+                row[p] = kPassing;
         }
     }
 
     std::string& text = file.bytes;
+    text.reserve((n + 2) * (8 + 5 * entries.size()) + 3);
     text = "0000";
-    for (const Entry& e : entries)
-        text += '\t' + trains_[e.train].runCode;
+    for (const Entry& e : entries) {
+        text += '\t';
+        text += trains_[e.train].runCode;
+    }
     text += "/\r\n0000";
-    for (const Entry& e : entries)
-        text += '\t' + trains_[e.train].number;
+    for (const Entry& e : entries) {
+        text += '\t';
+        text += trains_[e.train].number;
+    }
     text += "/\r\n";
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t p = direction == Direction::Down ? k : n - 1 - k;
@@ -196,8 +217,12 @@ void TimetableSetBuilder::writeFile(const Stops& line, Direction direction, Buil
         for (const char16_t unit : own_ ? std::u16string_view(network_.stations[station].code)
                                         : stationCode(line.stations[p]))
             text += static_cast<char>(unit);
-        for (std::size_t t = 0; t < entries.size(); ++t)
-            text += '\t' + cells[t][p];
+        for (std::size_t t = 0; t < entries.size(); ++t) {
+            text += '\t';
+            const int cell = cells[t * n + p];
+            if (cell != kOutside)
+                appendFourDigits(text, cell);
+        }
         text += "/\r\n";
     }
     text += "=\r\n";
