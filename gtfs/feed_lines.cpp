@@ -8,6 +8,7 @@
 #include <set>
 
 #include "catalogue/network.h"
+#include "gtfs/stations.h"
 
 namespace tavimo::gtfs {
 namespace {
@@ -133,19 +134,6 @@ std::vector<Placed> placeSequences(const std::vector<std::vector<int>>& sequence
     return placed;
 }
 
-// The first `units` of a name, a character never cut in two, without the blanks the cut may
-// leave at its end (the network file's reader would take them off).
-std::u16string cut(std::u16string_view name, std::size_t units) {
-    if (name.size() > units) {
-        if (units > 0 && name[units - 1] >= 0xD800 && name[units - 1] < 0xDC00)
-            --units;
-        name = name.substr(0, units);
-        while (!name.empty() && (name.back() == u' ' || name.back() == u'\t'))
-            name.remove_suffix(1);
-    }
-    return std::u16string(name);
-}
-
 // "서울–부산": within a network file's 40 characters with room for the dash and " 100". Where
 // the two names are longer, the longer is cut first, neither below half of the room.
 std::u16string lineName(std::u16string_view first, std::u16string_view last) {
@@ -155,7 +143,7 @@ std::u16string lineName(std::u16string_view first, std::u16string_view last) {
         forFirst = std::max(kEnds / 2, kEnds - std::min(last.size(), kEnds));
         forFirst = std::min(forFirst, first.size());
     }
-    return cut(first, forFirst) + u'\u2013' + cut(last, kEnds - forFirst);
+    return cutName(first, forFirst) + u'\u2013' + cutName(last, kEnds - forFirst);
 }
 
 // "서울–부산", made unique among `taken` by " 2", " 3" and so on.

@@ -41,20 +41,9 @@ std::vector<std::size_t> parentsOf(const Feed& feed) {
     return parent;
 }
 
-// The name within kMaxStationNameLength UTF-16 units, never splitting a surrogate pair, with
-// no blank at its end.
-std::u16string cutName(std::u16string name, std::size_t units) {
-    if (name.size() <= units)
-        return name;
-    std::size_t keep = units;
-    if (keep > 0 && name[keep - 1] >= 0xD800 && name[keep - 1] <= 0xDBFF)
-        --keep;
-    return std::u16string(trimmedName(std::u16string_view(name).substr(0, keep)));
-}
-
 std::u16string numbered(std::u16string_view name, int k) {
     const std::u16string suffix = u" (" + fromUtf8(std::to_string(k)) + u")";
-    return cutName(std::u16string(name), kMaxStationNameLength - suffix.size()) + suffix;
+    return cutName(name, kMaxStationNameLength - suffix.size()) + suffix;
 }
 
 // One station in the making: the stop that decides its order and name, its name as the feed

@@ -96,6 +96,14 @@ std::span<const CatalogueLine> catalogueLines() {
     return catalogue().lines;
 }
 
+std::u16string cutName(std::u16string_view name, std::size_t units) {
+    if (name.size() <= units)
+        return std::u16string(name);
+    if (units > 0 && name[units - 1] >= 0xD800 && name[units - 1] <= 0xDBFF)
+        --units;
+    return std::u16string(trimmedName(name.substr(0, units)));
+}
+
 std::u16string normaliseStopName(std::u16string_view name) {
     std::u16string text;
     int depth = 0;

@@ -4,6 +4,7 @@
 // every line's stops as its timetable files list them (Down order, a station listed twice in
 // a row written once).
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,5 +39,9 @@ std::u16string normaliseStopName(std::u16string_view name);
 // Blanks at either end of a stop name: spaces, tabs, line breaks, ideographic and no-break
 // spaces.
 std::u16string_view trimmedName(std::u16string_view name);
+
+// The first `units` UTF-16 units of a name, a character never cut in two, with no blank left
+// at the end of a cut (a network file's reader would take it off).
+std::u16string cutName(std::u16string_view name, std::size_t units);
 
 }  // namespace tavimo::gtfs
