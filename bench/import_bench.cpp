@@ -1,8 +1,9 @@
 // tavimo_import_bench: the GTFS import of synthetic zipped feeds of 0.1, 1, 4 and 8 million
 // stop_times rows, against the floor of merely inflating the feed's files with the same zip
 // library on one thread and doing nothing with the bytes; and the import of the bundled
-// sample feed, written durably, as a whole. Each is run in a process of its own (this program
-// started again), so that its peak memory is its own. Prints one table, medians of the runs.
+// sample feed by `tavimo-cli import-gtfs`, written durably, as a whole. Each is run in a process
+// of its own (this program started again, or the command), so that its peak memory is its own.
+// Prints one table, medians of the runs.
 //
 //   tavimo_import_bench [--runs N] [--rows N] [--sample FOLDER] [--lines own|built-in]
 //
@@ -11,6 +12,7 @@
 //
 // TAVIMO_BENCH_KEEP_FEED=PATH keeps a copy of the zipped feed, for profiling.
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,18 +147,25 @@ struct Run {
     long peakKb;
 };
 
-// This program again, with `args`: its wall time and peak resident memory.
-Run runChild(const std::vector<std::string>& args) {
+// `program` with `args`, its output dropped where `quiet`: its wall time and peak resident
+// memory.
+Run runProgram(const std::string& program, const std::vector<std::string>& args,
+               bool quiet = false) {
     const auto start = Clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
+        if (quiet) {
+            const int null = open("/dev/null", O_WRONLY);
+            if (null < 0 || dup2(null, STDOUT_FILENO) < 0)
+                _exit(126);
+        }
         std::vector<char*> argv;
-        static std::string self = "/proc/self/exe";
-        argv.push_back(self.data());
+        std::string name = program;
+        argv.push_back(name.data());
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv("/proc/self/exe", argv.data());
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     int status = 0;
@@ -170,6 +179,11 @@ Run runChild(const std::vector<std::string>& args) {
     const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return {seconds, cpu, usage.ru_maxrss};
+}
+
+// This program again, with `args`.
+Run runChild(const std::vector<std::string>& args) {
+    return runProgram("/proc/self/exe", args);
 }
 
 double median(std::vector<double> values) {
@@ -266,12 +280,16 @@ int main(int argc, char** argv) {
     }
     tavimo::testing::TempFolder folder;
 
-    // The bundled sample feed as a whole import: read, map, and the set on disk when it
-    // returns.
+    // The bundled sample feed as a whole import, as its user runs it: `tavimo-cli import-gtfs`,
+    // from its start until it returns with the set on disk.
     std::vector<double> sampleTimes;
     for (int r = 0; r < runs; ++r) {
-        const std::string into = (folder.path() / ("Sample" + std::to_string(r))).string();
-        sampleTimes.push_back(runChild({"--import", sample, into, lines}).seconds);
+        std::string into = (folder.path() / "Sample").string();
+        into += std::to_string(r);
+        sampleTimes.push_back(runProgram(TAVIMO_BENCH_CLI,
+                                         {"import-gtfs", sample, "--out", into, "--lines", lines},
+                                         true)
+                                  .seconds);
         std::filesystem::remove_all(into);
     }
 
@@ -291,8 +309,10 @@ int main(int argc, char** argv) {
                     f.floorCpu * 1e3, f.floorMb, f.importWall * 1e3, f.importCpu * 1e3, f.importMb,
                     f.unpackedMb + 64);
     }
-    std::printf("bundled sample feed, import written durably: %.1f ms (target <= 30 ms)\n",
-                median(sampleTimes) * 1e3);
+    std::printf(
+        "bundled sample feed, tavimo-cli import-gtfs written durably: %.1f ms (target <= "
+        "30 ms)\n",
+        median(sampleTimes) * 1e3);
     for (const SizeFigures& f : figures) {
         const std::string rows = rowsText(f.rows) + " rows";
         std::printf("ratio import cpu / one-thread floor, %s: %.2f (target <= 4.0)\n", rows.c_str(),

@@ -1,7 +1,5 @@
 #include "gtfs/feed_source.h"
 
-#include <zip.h>
-
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "gtfs/csv_table.h"
+#include "gtfs/zip_library.h"
 
 namespace tavimo::gtfs {
 namespace {
@@ -34,25 +33,26 @@ class Pieces {
 // A feed's files may sit in a folder inside the zip; the first entry of that name decides.
 class ZipFeed final : public FeedSource {
   public:
-    explicit ZipFeed(const std::filesystem::path& path) : path_(path.string()) {
+    explicit ZipFeed(const std::filesystem::path& path)
+        : path_(path.string()), zip_(zipLibrary(path_.c_str())) {
         int error = 0;
-        archive_ = zip_open(path_.c_str(), ZIP_RDONLY, &error);
+        archive_ = zip_.open(path_.c_str(), ZIP_RDONLY, &error);
         if (archive_ == nullptr) {
             zip_error_t z;
-            zip_error_init_with_code(&z, error);
-            std::string message = zip_error_strerror(&z);
-            zip_error_fini(&z);
+            zip_.errorInitWithCode(&z, error);
+            std::string message = zip_.errorStrerror(&z);
+            zip_.errorFini(&z);
             throw FeedError(path_, 0, 0, "cannot be read as a zip: " + message);
         }
     }
-    ~ZipFeed() override { zip_discard(archive_); }
+    ~ZipFeed() override { zip_.discard(archive_); }
 
     bool has(const std::string& name) const override { return find(name) >= 0; }
 
     std::uint64_t size(const std::string& name) const override {
         zip_stat_t st;
         const zip_int64_t index = find(name);
-        if (index < 0 || zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st) != 0)
+        if (index < 0 || zip_.statIndex(archive_, static_cast<zip_uint64_t>(index), 0, &st) != 0)
             return 0;
         return (st.valid & ZIP_STAT_SIZE) != 0 ? st.size : 0;
     }
@@ -62,19 +62,19 @@ class ZipFeed final : public FeedSource {
     void read(const std::string& name, const Sink& sink) const override {
         const zip_int64_t index = find(name);
         zip_stat_t st;
-        if (index >= 0 && zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &st) == 0 &&
+        if (index >= 0 && zip_.statIndex(archive_, static_cast<zip_uint64_t>(index), 0, &st) == 0 &&
             (st.valid & ZIP_STAT_COMP_METHOD) != 0 &&
-            zip_compression_method_supported(st.comp_method, 0) == 0) {
+            zip_.compressionMethodSupported(st.comp_method, 0) == 0) {
             throw FeedError(name, 0, 0,
                             "compressed by method " + std::to_string(st.comp_method) +
                                 ", which cannot be unpacked here");
         }
         zip_file_t* file =
-            index < 0 ? nullptr : zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
+            index < 0 ? nullptr : zip_.fopenIndex(archive_, static_cast<zip_uint64_t>(index), 0);
         if (file == nullptr) {
             throw FeedError(name, 0, 0,
                             std::string("cannot be read from the zip: ") +
-                                zip_error_strerror(zip_get_error(archive_)));
+                                zip_.errorStrerror(zip_.getError(archive_)));
         }
         const Pieces pieces(kPieces);
         std::vector<std::size_t> sizes(kPieces);
@@ -94,10 +94,10 @@ class ZipFeed final : public FeedSource {
                     if (stop)
                         break;
                 }
-                const zip_int64_t got = zip_fread(file, pieces[n % kPieces], kPiece);
+                const zip_int64_t got = zip_.fread(file, pieces[n % kPieces], kPiece);
                 std::lock_guard lock(mutex);
                 if (got < 0)
-                    failure = zip_error_strerror(zip_file_get_error(file));
+                    failure = zip_.errorStrerror(zip_.fileGetError(file));
                 if (got <= 0) {
                     done = true;
                     changed.notify_all();
@@ -115,7 +115,7 @@ class ZipFeed final : public FeedSource {
             }
             changed.notify_all();
             inflater.join();
-            zip_fclose(file);
+            zip_.fclose(file);
         };
         try {
             for (;;) {
@@ -146,9 +146,9 @@ class ZipFeed final : public FeedSource {
 
   private:
     zip_int64_t find(const std::string& name) const {
-        const zip_int64_t count = zip_get_num_entries(archive_, 0);
+        const zip_int64_t count = zip_.getNumEntries(archive_, 0);
         for (zip_int64_t i = 0; i < count; ++i) {
-            const char* entry = zip_get_name(archive_, static_cast<zip_uint64_t>(i), 0);
+            const char* entry = zip_.getName(archive_, static_cast<zip_uint64_t>(i), 0);
             if (entry == nullptr)
                 continue;
             const std::string_view e(entry);
@@ -162,6 +162,7 @@ class ZipFeed final : public FeedSource {
 
     static constexpr std::size_t kPieces = 4;
     std::string path_;
+    const ZipLibrary& zip_;
     zip_t* archive_ = nullptr;
 };
 

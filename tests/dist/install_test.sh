@@ -35,15 +35,24 @@ out=$(cd / && "$prefix/bin/tavimo-cli" lookup --from 수원 --to 대전 --at 08:
 grep -q '^=================================$' <<<"$out" || fail "no result list"
 [ "$(grep -c ' : ' <<<"$out")" -eq 8 ] || fail "not seven trains: $out"
 
-# import-gtfs runs the program installed beside tavimo-cli; only that one loads the zip library.
+# import-gtfs runs the program installed beside tavimo-cli; only that one loads the zip library,
+# and only for a zipped feed.
 (cd / && "$prefix/bin/tavimo-cli" import-gtfs "$source_dir/data/sample-gtfs" --out "$prefix/imported" 2>/dev/null) ||
     fail "import-gtfs through the installed link failed"
 [ -e "$prefix/imported/UpData_00.txt" ] || fail "import-gtfs wrote no set"
+rm -rf "$prefix/imported"
+"$prefix/bin/tavimo-cli" import-gtfs "$source_dir/tests/gtfs/fixtures/caltrain_20160406_cut.zip" \
+    --out "$prefix/imported" >/dev/null 2>&1 || fail "import-gtfs of a zipped feed failed"
+[ -e "$prefix/imported/Network.txt" ] || fail "import-gtfs of a zipped feed wrote no set"
 rm -rf "$prefix/imported"
 if command -v readelf >/dev/null; then
     needed=$(readelf -d "$prefix/lib/tavimo/tavimo-cli" | grep NEEDED || true)
     if grep -Eq 'libzip|libcsv|libcrypto' <<<"$needed"; then
         fail "tavimo-cli loads a library only the import needs: $needed"
+    fi
+    needed=$(readelf -d "$prefix/lib/tavimo/tavimo-import-gtfs" | grep NEEDED || true)
+    if grep -Eq 'libzip|libcrypto' <<<"$needed"; then
+        fail "tavimo-import-gtfs loads the zip library before it opens a zip: $needed"
     fi
 fi
 
