@@ -24,6 +24,7 @@
 
 #include "bench/bench_data.h"
 #include "bench/process_run.h"
+#include "catalogue/network.h"
 #include "common/text.h"
 #include "search/line_resolution.h"
 #include "search/train_search.h"
@@ -115,15 +116,21 @@ class TightFloor {
     TightFloor& operator=(const TightFloor&) = delete;
 
     std::size_t read(ReadBuffer& buffer) const {
+        return readEach(buffer, [](const char*, std::size_t got) { return got; });
+    }
+
+    // The same reading, each file's bytes handed to `use` once it is closed.
+    template <typename Use>
+    std::size_t readEach(ReadBuffer& buffer, Use&& use) const {
         std::size_t total = 0;
         for (const std::string& name : names_) {
             const int fd = openat(folder_, name.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0)
                 continue;
             const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-            if (got > 0)
-                total += static_cast<std::size_t>(got);
             close(fd);
+            if (got > 0)
+                total += use(buffer.data(), static_cast<std::size_t>(got));
         }
         return total;
     }
@@ -131,6 +138,56 @@ class TightFloor {
   private:
     int folder_;
     std::vector<std::string> names_;
+};
+
+// Less than any reader of these files can do: each row's end found by the C library's memchr for
+// its "/" (the "=" that ends the data is not looked for, no cell is kept), a row taken for one of
+// the two stations' by its first four bytes, and the fields of those rows and of rows 0 and 1
+// counted. A look-up must find every row's end to find the stations' rows, so its time over the
+// tight floor cannot come under this reader's on the same machine.
+class MinimalReader {
+  public:
+    MinimalReader(std::u16string_view departure, std::u16string_view arrival)
+        : departure_(codeBytes(departure)), arrival_(codeBytes(arrival)) {}
+
+    std::size_t operator()(const char* bytes, std::size_t length) const {
+        std::size_t fields = 0;
+        std::size_t row = 0;
+        for (std::size_t at = 0; at < length; ++row) {
+            const void* slash = std::memchr(bytes + at, '/', length - at);
+            const std::size_t end =
+                slash != nullptr ? static_cast<std::size_t>(static_cast<const char*>(slash) - bytes)
+                                 : length;
+            bool wanted = row < 2;
+            if (!wanted && end - at >= 4) {
+                std::uint32_t code;
+                std::memcpy(&code, bytes + at, sizeof code);
+                wanted = code == departure_ || code == arrival_;
+            }
+            if (wanted)
+                fields += static_cast<std::size_t>(std::count(bytes + at, bytes + end, '\t'));
+            at = end + 1;
+            if (at < length && bytes[at] == '\n')
+                ++at;
+            else if (length - at >= 2 && bytes[at] == '\r')
+                at += 2;
+        }
+        return fields + row;
+    }
+
+  private:
+    static std::uint32_t codeBytes(std::u16string_view name) {
+        const std::u16string_view code = builtInNetwork().codeOf(name);
+        char ascii[4] = {};
+        for (std::size_t k = 0; k < code.size() && k < 4; ++k)
+            ascii[k] = static_cast<char>(code[k]);
+        std::uint32_t word;
+        std::memcpy(&word, ascii, sizeof word);
+        return word;
+    }
+
+    std::uint32_t departure_;
+    std::uint32_t arrival_;
 };
 
 std::string fileBytes(const std::filesystem::path& path) {
@@ -348,6 +405,30 @@ void registerDataSetCases(const DataSet& set, const std::u16string_view typicalF
         }
     })->UseManualTime();
 
+    // The minimal reader over the same files, taking turns with the tight floor in the same way.
+    benchmark::RegisterBenchmark(
+        ("floor+minimal-reader" + suffix).c_str(),
+        [suffix, &set](benchmark::State& s) {
+            ReadBuffer buffer;
+            const TightFloor tight(set.index->folder(), set.worst.files);
+            const MinimalReader reader(set.worst.departure, set.worst.arrival);
+            std::vector<double>& floor = gSamples["floor-minimal" + suffix];
+            std::vector<double>& minimal = gSamples["minimal-reader" + suffix];
+            floor.clear();
+            minimal.clear();
+            for (auto _ : s) {
+                const auto start = Clock::now();
+                benchmark::DoNotOptimize(tight.read(buffer));
+                const auto middle = Clock::now();
+                benchmark::DoNotOptimize(tight.readEach(buffer, reader));
+                const auto end = Clock::now();
+                floor.push_back(std::chrono::duration<double, std::nano>(middle - start).count());
+                minimal.push_back(std::chrono::duration<double, std::nano>(end - middle).count());
+                s.SetIterationTime(std::chrono::duration<double>(end - start).count());
+            }
+        })
+        ->UseManualTime();
+
     // The same look-up on a form made for it, as a one-shot tavimo-cli makes one: a new grid,
     // the folder listed anew, the set's network read. The form is made for the set's folder, as
     // a front end told its folder makes one. It takes turns with the tight floor as well.
@@ -519,6 +600,9 @@ void ratioLines(const DataSet& set) {
     ratioLine(
         "worst-case look-up / old floor (open by path, read to the end), " + set.name + " set",
         ratioOf("lookup-worst/" + l, "floor-path/" + l), 0);
+    ratioLine("minimal reader (memchr for each row's end, nothing kept) / tight floor, " +
+                  set.name + " set",
+              ratioOf("minimal-reader/" + l, "floor-minimal/" + l), 0);
 }
 
 void describe(const DataSet& set) {
@@ -750,6 +834,9 @@ int run(int argc, char** argv) {
         row("worst-case look-up (" + set->name + ")", "lookup-worst/" + l, true);
         row("tight floor, beside the one-shot (" + set->name + ")", "floor-new-form/" + l, true);
         row("one-shot look-up, a new form (" + set->name + ")", "lookup-worst-new-form/" + l, true);
+        row("tight floor, beside the minimal reader (" + set->name + ")", "floor-minimal/" + l,
+            true);
+        row("minimal reader of the same files (" + set->name + ")", "minimal-reader/" + l, true);
         if (set == &sample)
             row("typical look-up (" + set->name + ")", "lookup-typical/" + l, true);
         row("reader: open and read one file (" + set->name + ")", "reader/" + l, true);
