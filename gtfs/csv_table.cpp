@@ -58,6 +58,9 @@ Marks marksOf(const char* block) {
 // Lines with more fields are left to the line-by-line reading.
 constexpr std::size_t kPlainFields = 256;
 
+// Rows of plain lines handed over together.
+constexpr std::size_t kBatchRows = 256;
+
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -95,7 +98,7 @@ void Row::fail(std::size_t column, const std::string& message) const {
 struct CsvTable::State {
     std::string file;
     std::vector<Column> columns;
-    RowHandler handler;
+    RowsHandler handler;
     csv_parser parser{};
 
     bool started = false;  // the byte order mark is decided
@@ -113,6 +116,10 @@ struct CsvTable::State {
     std::uint64_t rowLine = 0;
     std::vector<std::string_view> rowFields;  // the fields of the row being taken
     std::vector<std::string_view> views;
+    // Rows of plain lines not yet handed over, each with its own fields in batchFields.
+    std::vector<Row> batch;
+    std::vector<std::string_view> batchFields;
+    std::size_t batchCount = 0;
     std::uint64_t rowCount = 0;
     std::uint64_t extraFieldLine = 0;
     std::exception_ptr failure;
@@ -181,6 +188,14 @@ struct CsvTable::State {
                 }
             }
             views.resize(columns.size());
+            batch.resize(kBatchRows);
+            batchFields.resize(kBatchRows * columns.size());
+            for (std::size_t r = 0; r < kBatchRows; ++r) {
+                batch[r].file_ = &file;
+                batch[r].fields_ =
+                    std::span(batchFields).subspan(r * columns.size(), columns.size());
+                batch[r].fileColumns_ = fileColumns;
+            }
             return;
         }
         // Some writers end every row with a comma: one empty field too many is harmless.
@@ -202,7 +217,15 @@ struct CsvTable::State {
         row.line_ = rowLine;
         row.fields_ = views;
         row.fileColumns_ = fileColumns;
-        handler(row);
+        handler(std::span(&row, 1));
+    }
+
+    // Hands over the rows of plain lines taken so far.
+    void handBatch() {
+        const std::size_t count = batchCount;
+        batchCount = 0;
+        if (count > 0)
+            handler(std::span<const Row>(batch.data(), count));
     }
 
     void rethrow() {
@@ -233,6 +256,7 @@ struct CsvTable::State {
     void parse(std::string_view bytes);
     bool takePlainLine(std::string_view text);
     std::size_t takePlainLines(std::string_view bytes);
+    std::size_t scanPlainLines(std::string_view bytes);
     void takePlainRow(std::string_view text, const std::uint32_t* commas, std::size_t count);
 };
 
@@ -311,17 +335,17 @@ void CsvTable::State::takePlainRow(std::string_view text, const std::uint32_t* c
                         "a row with " + std::to_string(count) + " fields under a header of " +
                             std::to_string(headerFields));
     }
+    if (batchCount == kBatchRows)
+        handBatch();
+    Row& row = batch[batchCount];
+    std::string_view* const fields = batchFields.data() + batchCount * columns.size();
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const std::size_t i = fileIndex[c];
-        views[c] = i < count ? fieldAt(i) : std::string_view();
+        fields[c] = i < count ? fieldAt(i) : std::string_view();
     }
-    ++rowCount;
-    Row row;
-    row.file_ = &file;
     row.line_ = line;
-    row.fields_ = views;
-    row.fileColumns_ = fileColumns;
-    handler(row);
+    ++batchCount;
+    ++rowCount;
 }
 
 // The plain lines at the start of `bytes`, as takePlainLine takes them one by one, found 64 bytes
@@ -330,8 +354,21 @@ void CsvTable::State::takePlainRow(std::string_view text, const std::uint32_t* c
 // cut out. Stops before the first line that is not plain or not complete, before one longer than
 // a field may be (so that no field of the lines taken can be too long), and before the header
 // and a line with more fields than kPlainFields; the line-by-line reading then takes that line,
-// and reports what is wrong with it. Returns the bytes taken.
+// and reports what is wrong with it. Returns the bytes taken. The rows are handed over in
+// batches, all of them before this returns or throws.
 std::size_t CsvTable::State::takePlainLines(std::string_view bytes) {
+    std::size_t taken = 0;
+    try {
+        taken = scanPlainLines(bytes);
+    } catch (...) {
+        handBatch();  // an error of an earlier row comes first
+        throw;
+    }
+    handBatch();
+    return taken;
+}
+
+std::size_t CsvTable::State::scanPlainLines(std::string_view bytes) {
     if (parser.pstate != 0 || failure || !headerDone)
         return 0;
     const char* const data = bytes.data();
@@ -433,13 +470,20 @@ void CsvTable::State::parse(std::string_view bytes) {
     }
 }
 
-CsvTable::CsvTable(std::string file, std::vector<Column> columns, RowHandler handler)
+CsvTable::CsvTable(std::string file, std::vector<Column> columns, RowsHandler handler)
     : state_(std::make_unique<State>()) {
     state_->file = std::move(file);
     state_->columns = std::move(columns);
     state_->handler = std::move(handler);
     csv_init(&state_->parser, CSV_STRICT | CSV_STRICT_FINI);
 }
+
+CsvTable::CsvTable(std::string file, std::vector<Column> columns, RowHandler handler)
+    : CsvTable(std::move(file), std::move(columns),
+               RowsHandler([handler = std::move(handler)](std::span<const Row> rows) {
+                   for (const Row& row : rows)
+                       handler(row);
+               })) {}
 
 CsvTable::~CsvTable() {
     csv_free(&state_->parser);

@@ -20,10 +20,12 @@ namespace {
 // file's size as its source gives it (0 when unknown).
 using PieceRead = std::function<void(std::uint64_t rows, std::uint64_t done, std::uint64_t total)>;
 
+// `handler` takes a row, or the rows of a batch (CsvTable::RowsHandler).
+template <typename Handler>
 void readTable(const FeedSource& source, const std::string& name, std::vector<Column> columns,
-               const CsvTable::RowHandler& handler, const Progress& progress,
-               std::vector<std::string>& notes, const PieceRead& pieceRead = {}) {
-    CsvTable table(name, std::move(columns), handler);
+               Handler handler, const Progress& progress, std::vector<std::string>& notes,
+               const PieceRead& pieceRead = {}) {
+    CsvTable table(name, std::move(columns), std::move(handler));
     const std::uint64_t total = source.size(name);
     std::uint64_t done = 0;
     source.read(name, [&](std::string_view bytes) {
@@ -341,7 +343,8 @@ void readTrips(const FeedSource& source, Feed& feed, EncodingCheck& encoding,
 
 // A stop_times row's sequence, distance and times into `st`; the first line whose
 // stop_sequence is written as a decimal is kept in `decimalLine`.
-void readStopTimeValues(const Row& row, StopTime& st, std::uint64_t& decimalLine) {
+[[gnu::always_inline]] inline void readStopTimeValues(const Row& row, StopTime& st,
+                                                      std::uint64_t& decimalLine) {
     int sequence = 0;
     bool decimal = false;
     if (!parseWholeNumber(row[4], sequence, decimal))
@@ -422,24 +425,27 @@ void readStopTimes(const FeedSource& source, Feed& feed, const Progress& progres
          {"stop_id", true},
          {"stop_sequence", true},
          {"shape_dist_traveled"}},
-        [&](const Row& row) {
-            StopTime st{};
-            if (lastTripIndex < 0 ||
-                !sameText(row[0], feed.trips[static_cast<std::size_t>(lastTripIndex)].id)) {
-                const auto next = static_cast<std::size_t>(lastTripIndex + 1);
-                if (next < feed.trips.size() && sameText(feed.trips[next].id, row[0]))
-                    lastTripIndex = static_cast<int>(next);
-                else
-                    lastTripIndex = lookUp(feed.tripIndex, row[0], row, 0, "trip_id", "trips.txt");
+        CsvTable::RowsHandler([&](std::span<const Row> rows) {
+            for (const Row& row : rows) {
+                StopTime st{};
+                if (lastTripIndex < 0 ||
+                    !sameText(row[0], feed.trips[static_cast<std::size_t>(lastTripIndex)].id)) {
+                    const auto next = static_cast<std::size_t>(lastTripIndex + 1);
+                    if (next < feed.trips.size() && sameText(feed.trips[next].id, row[0]))
+                        lastTripIndex = static_cast<int>(next);
+                    else
+                        lastTripIndex =
+                            lookUp(feed.tripIndex, row[0], row, 0, "trip_id", "trips.txt");
+                }
+                st.trip = lastTripIndex;
+                int& slot = stopBySlot[slotOf(row[3])];
+                if (slot < 0 || !sameText(feed.stops[static_cast<std::size_t>(slot)].id, row[3]))
+                    slot = lookUp(feed.stopIndex, row[3], row, 3, "stop_id", "stops.txt");
+                st.stop = slot;
+                readStopTimeValues(row, st, decimalSequenceLine);
+                feed.stopTimes.push_back(st);
             }
-            st.trip = lastTripIndex;
-            int& slot = stopBySlot[slotOf(row[3])];
-            if (slot < 0 || !sameText(feed.stops[static_cast<std::size_t>(slot)].id, row[3]))
-                slot = lookUp(feed.stopIndex, row[3], row, 3, "stop_id", "stops.txt");
-            st.stop = slot;
-            readStopTimeValues(row, st, decimalSequenceLine);
-            feed.stopTimes.push_back(st);
-        },
+        }),
         progress, feed.notes, takeRoom);
     if (decimalSequenceLine > 0) {
         feed.notes.push_back("stop_times.txt: stop_sequence written as a decimal (first on line " +
