@@ -404,10 +404,18 @@ void readStopTimes(const FeedSource& source, Feed& feed, const Progress& progres
     constexpr std::size_t kStopSlots = 4096;
     std::vector<int> stopBySlot(kStopSlots, -1);
     const auto slotOf = [](std::string_view id) {
-        std::uint32_t hash = 2166136261U;
-        for (const char c : id)
-            hash = (hash ^ static_cast<unsigned char>(c)) * 16777619U;
-        return hash % kStopSlots;
+        // The bytes gathered eight at a time and mixed once: ids are mostly short, and a
+        // multiplication a byte made the look-up wait on its own chain.
+        std::uint64_t hash = id.size();
+        std::uint64_t word = 0;
+        for (std::size_t i = 0; i < id.size(); ++i) {
+            word = word << 8 | static_cast<unsigned char>(id[i]);
+            if (i % 8 == 7 || i + 1 == id.size()) {
+                hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
+                word = 0;
+            }
+        }
+        return static_cast<std::size_t>(hash >> 52) % kStopSlots;
     };
     std::uint64_t decimalSequenceLine = 0;
     bool roomTaken = false;

@@ -671,6 +671,7 @@ void placeOnOwnLines(std::vector<MadeTrain>& made, const std::vector<Candidate>&
         network.lines.push_back(networkLine(static_cast<int>(l), plan.lines[l], network.stations));
 
     placed.emplace(Placed{TimetableSetBuilder(network), {}, {}, {}});
+    placed->builder.reserve(made.size());
     placed->ids.reserve(made.size());
     placed->candidateOf.reserve(made.size());
     placed->madeOf.reserve(made.size());
@@ -834,7 +835,9 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
     }
     std::optional<Placed> placed;  // trips to lines: over the catalogue as they are made
     std::vector<MadeTrain> made;
-    if (!ownLines)
+    if (ownLines)
+        made.reserve(trains.size());  // at most one a train, and never copied as it grows
+    else
         placed.emplace();
     makeTrains(feed, options, gathered.candidates, trains, match, runCodes, report,
                [&](MadeTrain train) {

@@ -151,6 +151,11 @@ void TimetableSetBuilder::add(Train train, Placement placement) {
     placements_.push_back(1);
 }
 
+void TimetableSetBuilder::reserve(std::size_t trains) {
+    trains_.reserve(trains);
+    placements_.reserve(trains);
+}
+
 void TimetableSetBuilder::writeFile(const Stops& line, Direction direction, Built& built) const {
     std::vector<Entry> entries = files_[fileSlot(line.line, direction)];
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
