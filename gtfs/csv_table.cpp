@@ -310,7 +310,10 @@ bool CsvTable::State::takePlainLine(std::string_view text) {
 
 // A field of a plain line with the blanks around it trimmed, as the parser trims them.
 [[gnu::always_inline]] inline std::string_view trimmed(const char* first, const char* last) {
-    if (first < last && (isBlank(*first) || isBlank(last[-1]))) {
+    // One comparison an end for the usual field, which neither starts nor ends with a byte
+    // at or below the space.
+    const auto low = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    if (first < last && (low(*first) || low(last[-1]))) {
         while (first < last && isBlank(*first))
             ++first;
         while (last > first && isBlank(last[-1]))

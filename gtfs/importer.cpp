@@ -325,6 +325,7 @@ std::vector<SameTrain> mergeSameTrains(const std::vector<Candidate>& candidates,
                                        ImportReport& report) {
     std::vector<SameTrain> trains;
     std::unordered_multimap<std::uint64_t, std::size_t> byHash;
+    byHash.reserve(candidates.size());  // never rehashed as it grows
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         const Candidate& c = candidates[i];
         const std::uint64_t hash = sameTrainHash(c);

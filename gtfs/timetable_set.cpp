@@ -216,19 +216,33 @@ void TimetableSetBuilder::writeFile(const Stops& line, Direction direction, Buil
         text += trains_[e.train].number;
     }
     text += "/\r\n";
+    // The station rows, cell by cell straight into the text: a row is at most its code, five
+    // bytes a train and its end.
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t p = direction == Direction::Down ? k : n - 1 - k;
         const auto station = static_cast<std::size_t>(line.stations[p]);
-        for (const char16_t unit : own_ ? std::u16string_view(network_.stations[station].code)
-                                        : stationCode(line.stations[p]))
-            text += static_cast<char>(unit);
+        const std::u16string_view code = own_ ? std::u16string_view(network_.stations[station].code)
+                                              : stationCode(line.stations[p]);
+        const std::size_t start = text.size();
+        text.resize(start + code.size() + 5 * entries.size() + 3);
+        char* at = text.data() + start;
+        for (const char16_t unit : code)
+            *at++ = static_cast<char>(unit);
         for (std::size_t t = 0; t < entries.size(); ++t) {
-            text += '\t';
+            *at++ = '\t';
             const int cell = cells[t * n + p];
-            if (cell != kOutside)
-                appendFourDigits(text, cell);
+            if (cell != kOutside) {
+                at[0] = static_cast<char>('0' + cell / 1000);
+                at[1] = static_cast<char>('0' + cell / 100 % 10);
+                at[2] = static_cast<char>('0' + cell / 10 % 10);
+                at[3] = static_cast<char>('0' + cell % 10);
+                at += 4;
+            }
         }
-        text += "/\r\n";
+        *at++ = '/';
+        *at++ = '\r';
+        *at++ = '\n';
+        text.resize(static_cast<std::size_t>(at - text.data()));
     }
     text += "=\r\n";
     built.files.push_back(std::move(file));
