@@ -634,15 +634,15 @@ NetworkData::Line networkLine(int number, const PlannedLine& line,
 }
 
 // Where in `calls` each of the train's stations begins (a station called at twice in a row
-// is one station), and the end: one more than the stations.
-std::vector<std::size_t> callStarts(const std::vector<Call>& calls) {
-    std::vector<std::size_t> starts;
+// is one station), and the end: one more than the stations. `starts` is reused from train to
+// train.
+void callStarts(const std::vector<Call>& calls, std::vector<std::size_t>& starts) {
+    starts.clear();
     for (std::size_t k = 0; k < calls.size(); ++k) {
         if (k == 0 || calls[k - 1].station != calls[k].station)
             starts.push_back(k);
     }
     starts.push_back(calls.size());
-    return starts;
 }
 
 // The trains are moved into the builder as they are placed, so that no train is held twice.
@@ -676,6 +676,7 @@ void placeOnOwnLines(std::vector<MadeTrain>& made, const std::vector<Candidate>&
     placed->ids.reserve(made.size());
     placed->candidateOf.reserve(made.size());
     placed->madeOf.reserve(made.size());
+    std::vector<std::size_t> starts;
     for (std::size_t i = 0; i < made.size(); ++i) {
         Train& train = made[i].train;
         placed->ids.push_back(train.id);
@@ -687,7 +688,7 @@ void placeOnOwnLines(std::vector<MadeTrain>& made, const std::vector<Candidate>&
             train.calls = {};
             continue;
         }
-        const std::vector<std::size_t> starts = callStarts(train.calls);
+        callStarts(train.calls, starts);
         if (pieces.size() == 1 && pieces.front().from == 0 &&
             starts.size() == pieces.front().to + 1) {
             // The whole train: one piece from its first station to its last.
