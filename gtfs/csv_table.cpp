@@ -324,8 +324,9 @@ bool CsvTable::State::takePlainLine(std::string_view text) {
 
 // The data row of a plain line, `text` the line without its end and `commas` where its
 // commas are: as takeRow takes the same fields, but only the declared columns' are cut out.
-void CsvTable::State::takePlainRow(std::string_view text, const std::uint32_t* commas,
-                                   std::size_t count) {
+[[gnu::always_inline]] inline void CsvTable::State::takePlainRow(std::string_view text,
+                                                                 const std::uint32_t* commas,
+                                                                 std::size_t count) {
     const char* const data = text.data();
     const auto begin = [&](std::size_t i) { return i == 0 ? 0 : commas[i - 1] + 1; };
     const auto end = [&](std::size_t i) { return i == count - 1 ? text.size() : commas[i]; };
@@ -341,9 +342,11 @@ void CsvTable::State::takePlainRow(std::string_view text, const std::uint32_t* c
     if (batchCount == kBatchRows)
         handBatch();
     Row& row = batch[batchCount];
-    std::string_view* const fields = batchFields.data() + batchCount * columns.size();
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        const std::size_t i = fileIndex[c];
+    const std::size_t declared = columns.size();
+    const std::size_t* const index = fileIndex.data();
+    std::string_view* const fields = batchFields.data() + batchCount * declared;
+    for (std::size_t c = 0; c < declared; ++c) {
+        const std::size_t i = index[c];
         fields[c] = i < count ? fieldAt(i) : std::string_view();
     }
     row.line_ = line;

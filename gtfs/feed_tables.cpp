@@ -114,14 +114,32 @@ std::string quoted(std::string_view text) {
     return "\"" + shown + "\"";
 }
 
-// Whether two short texts such as ids are the same, without a call for each comparison.
+// Whether two short texts such as ids are the same, without a call for each comparison: up
+// to 16 bytes as two words from each end, which overlap where the text is shorter, so that no
+// byte outside the texts is read.
 [[gnu::always_inline]] inline bool sameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
+    const std::size_t n = a.size();
+    if (n != b.size())
         return false;
-    if (a.size() > 16)
-        return std::memcmp(a.data(), b.data(), a.size()) == 0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i])
+    const char* const x = a.data();
+    const char* const y = b.data();
+    const auto word = [](const char* at, auto zero) {
+        decltype(zero) value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    };
+    if (n > 16)
+        return std::memcmp(x, y, n) == 0;
+    if (n >= 8) {
+        return word(x, std::uint64_t{}) == word(y, std::uint64_t{}) &&
+               word(x + n - 8, std::uint64_t{}) == word(y + n - 8, std::uint64_t{});
+    }
+    if (n >= 4) {
+        return word(x, std::uint32_t{}) == word(y, std::uint32_t{}) &&
+               word(x + n - 4, std::uint32_t{}) == word(y + n - 4, std::uint32_t{});
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (x[i] != y[i])
             return false;
     }
     return true;

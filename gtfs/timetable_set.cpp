@@ -5,6 +5,7 @@
 #include <bit>
 #include <bitset>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <span>
 #include <tuple>
@@ -37,6 +38,12 @@ int cellValue(int minutes) {
     const int next = minutes - 24 * 60;
     return 3000 + next / 60 * 100 + next % 60;
 }
+
+// "00" to "99", one after another: a cell's four digits are two of them.
+constexpr char kTwoDigits[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 // Enough for every station of the catalogue.
 using Stations = std::bitset<512>;
@@ -232,10 +239,8 @@ void TimetableSetBuilder::writeFile(const Stops& line, Direction direction, Buil
             *at++ = '\t';
             const int cell = cells[t * n + p];
             if (cell != kOutside) {
-                at[0] = static_cast<char>('0' + cell / 1000);
-                at[1] = static_cast<char>('0' + cell / 100 % 10);
-                at[2] = static_cast<char>('0' + cell / 10 % 10);
-                at[3] = static_cast<char>('0' + cell % 10);
+                std::memcpy(at, kTwoDigits + 2 * (cell / 100), 2);
+                std::memcpy(at + 2, kTwoDigits + 2 * (cell % 100), 2);
                 at += 4;
             }
         }
