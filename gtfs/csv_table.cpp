@@ -257,7 +257,7 @@ struct CsvTable::State {
     bool takePlainLine(std::string_view text);
     std::size_t takePlainLines(std::string_view bytes);
     std::size_t scanPlainLines(std::string_view bytes);
-    void takePlainRow(std::string_view text, const std::uint32_t* commas, std::size_t count);
+    void takePlainRow(std::string_view text, const std::uint32_t* starts, std::size_t count);
 };
 
 extern "C" {
@@ -322,15 +322,16 @@ bool CsvTable::State::takePlainLine(std::string_view text) {
     return {first, static_cast<std::size_t>(last - first)};
 }
 
-// The data row of a plain line, `text` the line without its end and `commas` where its
-// commas are: as takeRow takes the same fields, but only the declared columns' are cut out.
+// The data row of a plain line, `text` the line without its end and `starts` where its
+// `count` fields start (and one more than its length after the last): as takeRow takes the
+// same fields, but only the declared columns' are cut out.
 [[gnu::always_inline]] inline void CsvTable::State::takePlainRow(std::string_view text,
-                                                                 const std::uint32_t* commas,
+                                                                 const std::uint32_t* starts,
                                                                  std::size_t count) {
     const char* const data = text.data();
-    const auto begin = [&](std::size_t i) { return i == 0 ? 0 : commas[i - 1] + 1; };
-    const auto end = [&](std::size_t i) { return i == count - 1 ? text.size() : commas[i]; };
-    const auto fieldAt = [&](std::size_t i) { return trimmed(data + begin(i), data + end(i)); };
+    const auto fieldAt = [&](std::size_t i) {
+        return trimmed(data + starts[i], data + starts[i + 1] - 1);
+    };
     if (count == headerFields + 1 && fieldAt(headerFields).empty()) {
         if (extraFieldLine == 0)
             extraFieldLine = line;
@@ -379,12 +380,21 @@ std::size_t CsvTable::State::scanPlainLines(std::string_view bytes) {
         return 0;
     const char* const data = bytes.data();
     const std::size_t size = bytes.size();
-    const std::uint64_t longest = std::min(limits.lineBytes, limits.fieldBytes);
+    // Lines longer than this are left to the line-by-line reading, which knows their limits;
+    // positions within a line taken here stay far below 2^32.
+    const std::uint64_t longest =
+        std::min({limits.lineBytes, limits.fieldBytes, std::uint64_t{1} << 30});
     std::size_t lineStart = 0;
     std::size_t crlf = kAbsent;  // the line feed after a carriage return that ended a line
-    std::uint32_t commas[kPlainFields];
+    // Where each field of the line starts, counted from the line's start, and after the last
+    // field one more than the line's length: field i is [starts[i], starts[i + 1] - 1).
+    std::uint32_t starts[kPlainFields + 1];
+    starts[0] = 0;
     std::size_t count = 0;  // commas in the line so far
     for (std::size_t block = 0; block < size; block += 64) {
+        // A line longer than it may be is found once a step, and exactly where it ends.
+        if (block > lineStart && block - lineStart > longest)
+            return lineStart;
         Marks marks;
         if (size - block >= 64) {
             marks = marksOf(data + block);
@@ -401,16 +411,16 @@ std::size_t CsvTable::State::scanPlainLines(std::string_view bytes) {
              all &= all - 1) {
             const int bit = std::countr_zero(all);
             const std::size_t at = block + static_cast<std::size_t>(bit);
-            if (at - lineStart > longest)
-                return lineStart;
             if ((marks.commas >> bit & 1) != 0) {
                 if (count == kPlainFields - 1)
                     return lineStart;
-                commas[count++] = static_cast<std::uint32_t>(at - lineStart);
+                starts[++count] = static_cast<std::uint32_t>(at - lineStart + 1);
                 continue;
             }
             if (at == crlf)
-                continue;
+                continue;  // the line feed of a line already taken
+            if (at - lineStart > longest)
+                return lineStart;
             std::size_t lineFeed = at;
             if (data[at] == '"')
                 return lineStart;
@@ -420,9 +430,10 @@ std::size_t CsvTable::State::scanPlainLines(std::string_view bytes) {
                 lineFeed = crlf = at + 1;
             }
             const std::string_view text(data + lineStart, at - lineStart);
+            starts[count + 1] = static_cast<std::uint32_t>(text.size() + 1);
             // A blank line is no row, as for the parser.
             if (count > 0 || !trimmed(text.data(), text.data() + text.size()).empty())
-                takePlainRow(text, commas, count + 1);
+                takePlainRow(text, starts, count + 1);
             nextLine();
             count = 0;
             lineStart = lineFeed + 1;
