@@ -58,6 +58,9 @@ Marks marksOf(const char* block) {
 // Lines with more fields are left to the line-by-line reading.
 constexpr std::size_t kPlainFields = 256;
 
+// Rows of plain lines handed over together.
+constexpr std::size_t kBatchRows = 256;
+
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -95,7 +98,7 @@ void Row::fail(std::size_t column, const std::string& message) const {
 struct CsvTable::State {
     std::string file;
     std::vector<Column> columns;
-    RowHandler handler;
+    RowsHandler handler;
     csv_parser parser{};
 
     bool started = false;  // the byte order mark is decided
@@ -113,6 +116,10 @@ struct CsvTable::State {
     std::uint64_t rowLine = 0;
     std::vector<std::string_view> rowFields;  // the fields of the row being taken
     std::vector<std::string_view> views;
+    // Rows of plain lines not yet handed over, each with its own fields in batchFields.
+    std::vector<Row> batch;
+    std::vector<std::string_view> batchFields;
+    std::size_t batchCount = 0;
     std::uint64_t rowCount = 0;
     std::uint64_t extraFieldLine = 0;
     std::exception_ptr failure;
@@ -181,6 +188,14 @@ struct CsvTable::State {
                 }
             }
             views.resize(columns.size());
+            batch.resize(kBatchRows);
+            batchFields.resize(kBatchRows * columns.size());
+            for (std::size_t r = 0; r < kBatchRows; ++r) {
+                batch[r].file_ = &file;
+                batch[r].fields_ =
+                    std::span(batchFields).subspan(r * columns.size(), columns.size());
+                batch[r].fileColumns_ = fileColumns;
+            }
             return;
         }
         // Some writers end every row with a comma: one empty field too many is harmless.
@@ -202,7 +217,15 @@ struct CsvTable::State {
         row.line_ = rowLine;
         row.fields_ = views;
         row.fileColumns_ = fileColumns;
-        handler(row);
+        handler(std::span(&row, 1));
+    }
+
+    // Hands over the rows of plain lines taken so far.
+    void handBatch() {
+        const std::size_t count = batchCount;
+        batchCount = 0;
+        if (count > 0)
+            handler(std::span<const Row>(batch.data(), count));
     }
 
     void rethrow() {
@@ -233,7 +256,8 @@ struct CsvTable::State {
     void parse(std::string_view bytes);
     bool takePlainLine(std::string_view text);
     std::size_t takePlainLines(std::string_view bytes);
-    void takePlainRow(std::string_view text, const std::uint32_t* commas, std::size_t count);
+    std::size_t scanPlainLines(std::string_view bytes);
+    void takePlainRow(std::string_view text, const std::uint32_t* starts, std::size_t count);
 };
 
 extern "C" {
@@ -286,7 +310,10 @@ bool CsvTable::State::takePlainLine(std::string_view text) {
 
 // A field of a plain line with the blanks around it trimmed, as the parser trims them.
 [[gnu::always_inline]] inline std::string_view trimmed(const char* first, const char* last) {
-    if (first < last && (isBlank(*first) || isBlank(last[-1]))) {
+    // One comparison an end for the usual field, which neither starts nor ends with a byte
+    // at or below the space.
+    const auto low = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    if (first < last && (low(*first) || low(last[-1]))) {
         while (first < last && isBlank(*first))
             ++first;
         while (last > first && isBlank(last[-1]))
@@ -295,14 +322,16 @@ bool CsvTable::State::takePlainLine(std::string_view text) {
     return {first, static_cast<std::size_t>(last - first)};
 }
 
-// The data row of a plain line, `text` the line without its end and `commas` where its
-// commas are: as takeRow takes the same fields, but only the declared columns' are cut out.
-void CsvTable::State::takePlainRow(std::string_view text, const std::uint32_t* commas,
-                                   std::size_t count) {
+// The data row of a plain line, `text` the line without its end and `starts` where its
+// `count` fields start (and one more than its length after the last): as takeRow takes the
+// same fields, but only the declared columns' are cut out.
+[[gnu::always_inline]] inline void CsvTable::State::takePlainRow(std::string_view text,
+                                                                 const std::uint32_t* starts,
+                                                                 std::size_t count) {
     const char* const data = text.data();
-    const auto begin = [&](std::size_t i) { return i == 0 ? 0 : commas[i - 1] + 1; };
-    const auto end = [&](std::size_t i) { return i == count - 1 ? text.size() : commas[i]; };
-    const auto fieldAt = [&](std::size_t i) { return trimmed(data + begin(i), data + end(i)); };
+    const auto fieldAt = [&](std::size_t i) {
+        return trimmed(data + starts[i], data + starts[i + 1] - 1);
+    };
     if (count == headerFields + 1 && fieldAt(headerFields).empty()) {
         if (extraFieldLine == 0)
             extraFieldLine = line;
@@ -311,17 +340,19 @@ void CsvTable::State::takePlainRow(std::string_view text, const std::uint32_t* c
                         "a row with " + std::to_string(count) + " fields under a header of " +
                             std::to_string(headerFields));
     }
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        const std::size_t i = fileIndex[c];
-        views[c] = i < count ? fieldAt(i) : std::string_view();
+    if (batchCount == kBatchRows)
+        handBatch();
+    Row& row = batch[batchCount];
+    const std::size_t declared = columns.size();
+    const std::size_t* const index = fileIndex.data();
+    std::string_view* const fields = batchFields.data() + batchCount * declared;
+    for (std::size_t c = 0; c < declared; ++c) {
+        const std::size_t i = index[c];
+        fields[c] = i < count ? fieldAt(i) : std::string_view();
     }
-    ++rowCount;
-    Row row;
-    row.file_ = &file;
     row.line_ = line;
-    row.fields_ = views;
-    row.fileColumns_ = fileColumns;
-    handler(row);
+    ++batchCount;
+    ++rowCount;
 }
 
 // The plain lines at the start of `bytes`, as takePlainLine takes them one by one, found 64 bytes
@@ -330,18 +361,40 @@ void CsvTable::State::takePlainRow(std::string_view text, const std::uint32_t* c
 // cut out. Stops before the first line that is not plain or not complete, before one longer than
 // a field may be (so that no field of the lines taken can be too long), and before the header
 // and a line with more fields than kPlainFields; the line-by-line reading then takes that line,
-// and reports what is wrong with it. Returns the bytes taken.
+// and reports what is wrong with it. Returns the bytes taken. The rows are handed over in
+// batches, all of them before this returns or throws.
 std::size_t CsvTable::State::takePlainLines(std::string_view bytes) {
+    std::size_t taken = 0;
+    try {
+        taken = scanPlainLines(bytes);
+    } catch (...) {
+        handBatch();  // an error of an earlier row comes first
+        throw;
+    }
+    handBatch();
+    return taken;
+}
+
+std::size_t CsvTable::State::scanPlainLines(std::string_view bytes) {
     if (parser.pstate != 0 || failure || !headerDone)
         return 0;
     const char* const data = bytes.data();
     const std::size_t size = bytes.size();
-    const std::uint64_t longest = std::min(limits.lineBytes, limits.fieldBytes);
+    // Lines longer than this are left to the line-by-line reading, which knows their limits;
+    // positions within a line taken here stay far below 2^32.
+    const std::uint64_t longest =
+        std::min({limits.lineBytes, limits.fieldBytes, std::uint64_t{1} << 30});
     std::size_t lineStart = 0;
     std::size_t crlf = kAbsent;  // the line feed after a carriage return that ended a line
-    std::uint32_t commas[kPlainFields];
+    // Where each field of the line starts, counted from the line's start, and after the last
+    // field one more than the line's length: field i is [starts[i], starts[i + 1] - 1).
+    std::uint32_t starts[kPlainFields + 1];
+    starts[0] = 0;
     std::size_t count = 0;  // commas in the line so far
     for (std::size_t block = 0; block < size; block += 64) {
+        // A line longer than it may be is found once a step, and exactly where it ends.
+        if (block > lineStart && block - lineStart > longest)
+            return lineStart;
         Marks marks;
         if (size - block >= 64) {
             marks = marksOf(data + block);
@@ -358,16 +411,16 @@ std::size_t CsvTable::State::takePlainLines(std::string_view bytes) {
              all &= all - 1) {
             const int bit = std::countr_zero(all);
             const std::size_t at = block + static_cast<std::size_t>(bit);
-            if (at - lineStart > longest)
-                return lineStart;
             if ((marks.commas >> bit & 1) != 0) {
                 if (count == kPlainFields - 1)
                     return lineStart;
-                commas[count++] = static_cast<std::uint32_t>(at - lineStart);
+                starts[++count] = static_cast<std::uint32_t>(at - lineStart + 1);
                 continue;
             }
             if (at == crlf)
-                continue;
+                continue;  // the line feed of a line already taken
+            if (at - lineStart > longest)
+                return lineStart;
             std::size_t lineFeed = at;
             if (data[at] == '"')
                 return lineStart;
@@ -377,9 +430,10 @@ std::size_t CsvTable::State::takePlainLines(std::string_view bytes) {
                 lineFeed = crlf = at + 1;
             }
             const std::string_view text(data + lineStart, at - lineStart);
+            starts[count + 1] = static_cast<std::uint32_t>(text.size() + 1);
             // A blank line is no row, as for the parser.
             if (count > 0 || !trimmed(text.data(), text.data() + text.size()).empty())
-                takePlainRow(text, commas, count + 1);
+                takePlainRow(text, starts, count + 1);
             nextLine();
             count = 0;
             lineStart = lineFeed + 1;
@@ -433,13 +487,20 @@ void CsvTable::State::parse(std::string_view bytes) {
     }
 }
 
-CsvTable::CsvTable(std::string file, std::vector<Column> columns, RowHandler handler)
+CsvTable::CsvTable(std::string file, std::vector<Column> columns, RowsHandler handler)
     : state_(std::make_unique<State>()) {
     state_->file = std::move(file);
     state_->columns = std::move(columns);
     state_->handler = std::move(handler);
     csv_init(&state_->parser, CSV_STRICT | CSV_STRICT_FINI);
 }
+
+CsvTable::CsvTable(std::string file, std::vector<Column> columns, RowHandler handler)
+    : CsvTable(std::move(file), std::move(columns),
+               RowsHandler([handler = std::move(handler)](std::span<const Row> rows) {
+                   for (const Row& row : rows)
+                       handler(row);
+               })) {}
 
 CsvTable::~CsvTable() {
     csv_free(&state_->parser);

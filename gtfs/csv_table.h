@@ -62,10 +62,15 @@ class Row {
 class CsvTable {
   public:
     using RowHandler = std::function<void(const Row&)>;
+    // Rows several at a time, in the order of the file: a table of millions of rows is read
+    // without a call for each row. The rows and their fields live until the handler returns.
+    using RowsHandler = std::function<void(std::span<const Row>)>;
 
     // `file` names the table in messages. Throws FeedError from feed() or finish() on a
-    // malformed row, a missing required column, or an error the handler throws.
+    // malformed row, a missing required column, or an error the handler throws; the rows
+    // before a malformed one are all handed over first.
     CsvTable(std::string file, std::vector<Column> columns, RowHandler handler);
+    CsvTable(std::string file, std::vector<Column> columns, RowsHandler handler);
     ~CsvTable();
     CsvTable(const CsvTable&) = delete;
     CsvTable& operator=(const CsvTable&) = delete;

@@ -20,10 +20,12 @@ namespace {
 // file's size as its source gives it (0 when unknown).
 using PieceRead = std::function<void(std::uint64_t rows, std::uint64_t done, std::uint64_t total)>;
 
+// `handler` takes a row, or the rows of a batch (CsvTable::RowsHandler).
+template <typename Handler>
 void readTable(const FeedSource& source, const std::string& name, std::vector<Column> columns,
-               const CsvTable::RowHandler& handler, const Progress& progress,
-               std::vector<std::string>& notes, const PieceRead& pieceRead = {}) {
-    CsvTable table(name, std::move(columns), handler);
+               Handler handler, const Progress& progress, std::vector<std::string>& notes,
+               const PieceRead& pieceRead = {}) {
+    CsvTable table(name, std::move(columns), std::move(handler));
     const std::uint64_t total = source.size(name);
     std::uint64_t done = 0;
     source.read(name, [&](std::string_view bytes) {
@@ -112,14 +114,32 @@ std::string quoted(std::string_view text) {
     return "\"" + shown + "\"";
 }
 
-// Whether two short texts such as ids are the same, without a call for each comparison.
+// Whether two short texts such as ids are the same, without a call for each comparison: up
+// to 16 bytes as two words from each end, which overlap where the text is shorter, so that no
+// byte outside the texts is read.
 [[gnu::always_inline]] inline bool sameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
+    const std::size_t n = a.size();
+    if (n != b.size())
         return false;
-    if (a.size() > 16)
-        return std::memcmp(a.data(), b.data(), a.size()) == 0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i])
+    const char* const x = a.data();
+    const char* const y = b.data();
+    const auto word = [](const char* at, auto zero) {
+        decltype(zero) value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    };
+    if (n > 16)
+        return std::memcmp(x, y, n) == 0;
+    if (n >= 8) {
+        return word(x, std::uint64_t{}) == word(y, std::uint64_t{}) &&
+               word(x + n - 8, std::uint64_t{}) == word(y + n - 8, std::uint64_t{});
+    }
+    if (n >= 4) {
+        return word(x, std::uint32_t{}) == word(y, std::uint32_t{}) &&
+               word(x + n - 4, std::uint32_t{}) == word(y + n - 4, std::uint32_t{});
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (x[i] != y[i])
             return false;
     }
     return true;
@@ -341,7 +361,8 @@ void readTrips(const FeedSource& source, Feed& feed, EncodingCheck& encoding,
 
 // A stop_times row's sequence, distance and times into `st`; the first line whose
 // stop_sequence is written as a decimal is kept in `decimalLine`.
-void readStopTimeValues(const Row& row, StopTime& st, std::uint64_t& decimalLine) {
+[[gnu::always_inline]] inline void readStopTimeValues(const Row& row, StopTime& st,
+                                                      std::uint64_t& decimalLine) {
     int sequence = 0;
     bool decimal = false;
     if (!parseWholeNumber(row[4], sequence, decimal))
@@ -401,10 +422,18 @@ void readStopTimes(const FeedSource& source, Feed& feed, const Progress& progres
     constexpr std::size_t kStopSlots = 4096;
     std::vector<int> stopBySlot(kStopSlots, -1);
     const auto slotOf = [](std::string_view id) {
-        std::uint32_t hash = 2166136261U;
-        for (const char c : id)
-            hash = (hash ^ static_cast<unsigned char>(c)) * 16777619U;
-        return hash % kStopSlots;
+        // The bytes gathered eight at a time and mixed once: ids are mostly short, and a
+        // multiplication a byte made the look-up wait on its own chain.
+        std::uint64_t hash = id.size();
+        std::uint64_t word = 0;
+        for (std::size_t i = 0; i < id.size(); ++i) {
+            word = word << 8 | static_cast<unsigned char>(id[i]);
+            if (i % 8 == 7 || i + 1 == id.size()) {
+                hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
+                word = 0;
+            }
+        }
+        return static_cast<std::size_t>(hash >> 52) % kStopSlots;
     };
     std::uint64_t decimalSequenceLine = 0;
     bool roomTaken = false;
@@ -422,24 +451,27 @@ void readStopTimes(const FeedSource& source, Feed& feed, const Progress& progres
          {"stop_id", true},
          {"stop_sequence", true},
          {"shape_dist_traveled"}},
-        [&](const Row& row) {
-            StopTime st{};
-            if (lastTripIndex < 0 ||
-                !sameText(row[0], feed.trips[static_cast<std::size_t>(lastTripIndex)].id)) {
-                const auto next = static_cast<std::size_t>(lastTripIndex + 1);
-                if (next < feed.trips.size() && sameText(feed.trips[next].id, row[0]))
-                    lastTripIndex = static_cast<int>(next);
-                else
-                    lastTripIndex = lookUp(feed.tripIndex, row[0], row, 0, "trip_id", "trips.txt");
+        CsvTable::RowsHandler([&](std::span<const Row> rows) {
+            for (const Row& row : rows) {
+                StopTime st{};
+                if (lastTripIndex < 0 ||
+                    !sameText(row[0], feed.trips[static_cast<std::size_t>(lastTripIndex)].id)) {
+                    const auto next = static_cast<std::size_t>(lastTripIndex + 1);
+                    if (next < feed.trips.size() && sameText(feed.trips[next].id, row[0]))
+                        lastTripIndex = static_cast<int>(next);
+                    else
+                        lastTripIndex =
+                            lookUp(feed.tripIndex, row[0], row, 0, "trip_id", "trips.txt");
+                }
+                st.trip = lastTripIndex;
+                int& slot = stopBySlot[slotOf(row[3])];
+                if (slot < 0 || !sameText(feed.stops[static_cast<std::size_t>(slot)].id, row[3]))
+                    slot = lookUp(feed.stopIndex, row[3], row, 3, "stop_id", "stops.txt");
+                st.stop = slot;
+                readStopTimeValues(row, st, decimalSequenceLine);
+                feed.stopTimes.push_back(st);
             }
-            st.trip = lastTripIndex;
-            int& slot = stopBySlot[slotOf(row[3])];
-            if (slot < 0 || !sameText(feed.stops[static_cast<std::size_t>(slot)].id, row[3]))
-                slot = lookUp(feed.stopIndex, row[3], row, 3, "stop_id", "stops.txt");
-            st.stop = slot;
-            readStopTimeValues(row, st, decimalSequenceLine);
-            feed.stopTimes.push_back(st);
-        },
+        }),
         progress, feed.notes, takeRoom);
     if (decimalSequenceLine > 0) {
         feed.notes.push_back("stop_times.txt: stop_sequence written as a decimal (first on line " +

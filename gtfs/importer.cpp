@@ -201,6 +201,32 @@ int cellTimes(const StopTime* rows, std::size_t n, std::vector<std::int32_t>& ce
     return interpolated;
 }
 
+// What cellTimes says of a trip without working out its cells: how many stops it would
+// interpolate (-1 when the first or last stop has no time), and the first cell's time.
+struct TimesSummary {
+    int interpolated = 0;
+    std::int32_t first = kNoTime;
+};
+
+TimesSummary timesSummary(const StopTime* rows, std::size_t n) {
+    auto timed = [&](std::size_t k) {
+        return rows[k].arrival != kNoTime || rows[k].departure != kNoTime;
+    };
+    if (n == 0)
+        return {};
+    if (!timed(0) || !timed(n - 1))
+        return {-1, kNoTime};
+    int untimed = 0;
+    for (std::size_t k = 1; k + 1 < n; ++k)
+        untimed += timed(k) ? 0 : 1;
+    // The first cell is the departure, or the arrival at the last stop.
+    const StopTime& first = rows[0];
+    const std::int32_t time = n == 1
+                                  ? (first.arrival != kNoTime ? first.arrival : first.departure)
+                                  : (first.departure != kNoTime ? first.departure : first.arrival);
+    return {untimed, time};
+}
+
 // Gives the memory of whole pages within [from, to) back to the system; the bytes there read
 // as zeros after. The trains are made from the stop times in the order of the table, so the
 // rows before the train being made are never read again, and the table's copy and the trains
@@ -257,13 +283,16 @@ std::int32_t shifted(std::int32_t time, std::int32_t shift) {
 std::uint64_t sameTrainHash(const Candidate& c) {
     std::uint64_t hash =
         std::hash<std::string>()(c.number) * 31U + static_cast<unsigned char>(c.digit);
-    auto mix = [&](std::int32_t value) {
-        hash = (hash ^ static_cast<std::uint32_t>(value)) * 0x100000001B3ULL;
-    };
+    // A stop's three values folded into one before they are mixed in: one multiplication a
+    // stop in the chain instead of three.
     for (std::size_t k = 0; k < c.rowCount; ++k) {
-        mix(c.rows[k].stop);
-        mix(shifted(c.rows[k].arrival, c.run.shift));
-        mix(shifted(c.rows[k].departure, c.run.shift));
+        const auto stop = static_cast<std::uint32_t>(c.rows[k].stop);
+        const auto arrival = static_cast<std::uint32_t>(shifted(c.rows[k].arrival, c.run.shift));
+        const auto departure =
+            static_cast<std::uint32_t>(shifted(c.rows[k].departure, c.run.shift));
+        const std::uint64_t value = (std::uint64_t{stop} << 32 | arrival) ^
+                                    std::uint64_t{departure} * 0x9E3779B97F4A7C15ULL;
+        hash = (hash ^ value) * 0x100000001B3ULL;
     }
     return hash;
 }
@@ -296,6 +325,7 @@ std::vector<SameTrain> mergeSameTrains(const std::vector<Candidate>& candidates,
                                        ImportReport& report) {
     std::vector<SameTrain> trains;
     std::unordered_multimap<std::uint64_t, std::size_t> byHash;
+    byHash.reserve(candidates.size());  // never rehashed as it grows
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         const Candidate& c = candidates[i];
         const std::uint64_t hash = sameTrainHash(c);
@@ -335,9 +365,17 @@ void chooseDays(const Feed& feed, const ImportOptions& options, ImportReport& re
 // The stops that rail trips call at.
 std::vector<bool> railStops(const Feed& feed, const ImportOptions& options) {
     std::vector<bool> called(feed.stops.size());
+    // The rows of a trip stand together: its route is looked at once.
+    std::int32_t lastTrip = -1;
+    bool rail = false;
     for (const StopTime& st : feed.stopTimes) {
-        const Trip& trip = feed.trips[static_cast<std::size_t>(st.trip)];
-        if (isRail(feed.routes[static_cast<std::size_t>(trip.route)].type, options.railTypes))
+        if (st.trip != lastTrip) {
+            lastTrip = st.trip;
+            const Trip& trip = feed.trips[static_cast<std::size_t>(st.trip)];
+            rail =
+                isRail(feed.routes[static_cast<std::size_t>(trip.route)].type, options.railTypes);
+        }
+        if (rail)
             called[static_cast<std::size_t>(st.stop)] = true;
     }
     return called;
@@ -387,7 +425,6 @@ Gathered gatherCandidates(const Feed& feed, const ImportOptions& options, const 
     Gathered g;
     g.stopTrips.assign(feed.stops.size(), 0);
     std::vector<int> lastTripAt(feed.stops.size(), -1);
-    std::vector<std::int32_t> cells;
     const StopTime* const times = feed.stopTimes.data();
     // Each service's running days, worked out for its first trip.
     std::vector<std::optional<unsigned>> serviceDays(feed.services.size());
@@ -395,10 +432,11 @@ Gathered gatherCandidates(const Feed& feed, const ImportOptions& options, const 
         const Trip& trip = feed.trips[t];
         const StopTime* rows = times + firstRow[t];
         const std::size_t n = firstRow[t + 1] - firstRow[t];
-        const int interpolated = cellTimes(rows, n, cells);
+        const TimesSummary summary = timesSummary(rows, n);
+        const int interpolated = summary.interpolated;
         const std::vector<Run> runs =
             runsOf(feed, t, frequencyRows.empty() ? noFrequencies : frequencyRows[t],
-                   interpolated < 0 || n == 0 ? kNoTime : cells[0]);
+                   interpolated < 0 || n == 0 ? kNoTime : summary.first);
         report.tripsRead += static_cast<int>(runs.size());
         if (!frequencyRows.empty() && !frequencyRows[t].empty())
             report.frequencyRuns += static_cast<int>(runs.size());
@@ -461,9 +499,12 @@ Gathered gatherCandidates(const Feed& feed, const ImportOptions& options, const 
                               (interpolated == 1 ? " stop" : " stops") +
                               "; interpolated between the timed stops around");
         }
-        for (const Run& run : runs) {
-            c.run = run;
-            g.candidates.push_back(c);
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            c.run = runs[r];
+            if (r + 1 < runs.size())
+                g.candidates.push_back(c);
+            else
+                g.candidates.push_back(std::move(c));  // the last run takes its notes along
         }
     }
     return g;
@@ -593,15 +634,15 @@ NetworkData::Line networkLine(int number, const PlannedLine& line,
 }
 
 // Where in `calls` each of the train's stations begins (a station called at twice in a row
-// is one station), and the end: one more than the stations.
-std::vector<std::size_t> callStarts(const std::vector<Call>& calls) {
-    std::vector<std::size_t> starts;
+// is one station), and the end: one more than the stations. `starts` is reused from train to
+// train.
+void callStarts(const std::vector<Call>& calls, std::vector<std::size_t>& starts) {
+    starts.clear();
     for (std::size_t k = 0; k < calls.size(); ++k) {
         if (k == 0 || calls[k - 1].station != calls[k].station)
             starts.push_back(k);
     }
     starts.push_back(calls.size());
-    return starts;
 }
 
 // The trains are moved into the builder as they are placed, so that no train is held twice.
@@ -631,9 +672,11 @@ void placeOnOwnLines(std::vector<MadeTrain>& made, const std::vector<Candidate>&
         network.lines.push_back(networkLine(static_cast<int>(l), plan.lines[l], network.stations));
 
     placed.emplace(Placed{TimetableSetBuilder(network), {}, {}, {}});
+    placed->builder.reserve(made.size());
     placed->ids.reserve(made.size());
     placed->candidateOf.reserve(made.size());
     placed->madeOf.reserve(made.size());
+    std::vector<std::size_t> starts;
     for (std::size_t i = 0; i < made.size(); ++i) {
         Train& train = made[i].train;
         placed->ids.push_back(train.id);
@@ -645,13 +688,13 @@ void placeOnOwnLines(std::vector<MadeTrain>& made, const std::vector<Candidate>&
             train.calls = {};
             continue;
         }
+        callStarts(train.calls, starts);
         if (pieces.size() == 1 && pieces.front().from == 0 &&
-            callStarts(train.calls).size() == pieces.front().to + 1) {
+            starts.size() == pieces.front().to + 1) {
             // The whole train: one piece from its first station to its last.
             placed->builder.add(std::move(train), {pieces.front().line, pieces.front().direction});
             placed->madeOf.push_back(i);
         } else {
-            const std::vector<std::size_t> starts = callStarts(train.calls);
             for (const LinePiece& piece : pieces) {
                 Train part{train.id, train.runCode, train.number, {}};
                 part.calls.assign(
@@ -794,7 +837,9 @@ ImportResult importFeed(const FeedSource& source, const ImportOptions& options,
     }
     std::optional<Placed> placed;  // trips to lines: over the catalogue as they are made
     std::vector<MadeTrain> made;
-    if (!ownLines)
+    if (ownLines)
+        made.reserve(trains.size());  // at most one a train, and never copied as it grows
+    else
         placed.emplace();
     makeTrains(feed, options, gathered.candidates, trains, match, runCodes, report,
                [&](MadeTrain train) {

@@ -5,6 +5,7 @@
 #include <bit>
 #include <bitset>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <span>
 #include <tuple>
@@ -37,6 +38,12 @@ int cellValue(int minutes) {
     const int next = minutes - 24 * 60;
     return 3000 + next / 60 * 100 + next % 60;
 }
+
+// "00" to "99", one after another: a cell's four digits are two of them.
+constexpr char kTwoDigits[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 // Enough for every station of the catalogue.
 using Stations = std::bitset<512>;
@@ -151,6 +158,11 @@ void TimetableSetBuilder::add(Train train, Placement placement) {
     placements_.push_back(1);
 }
 
+void TimetableSetBuilder::reserve(std::size_t trains) {
+    trains_.reserve(trains);
+    placements_.reserve(trains);
+}
+
 void TimetableSetBuilder::writeFile(const Stops& line, Direction direction, Built& built) const {
     std::vector<Entry> entries = files_[fileSlot(line.line, direction)];
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -211,19 +223,31 @@ void TimetableSetBuilder::writeFile(const Stops& line, Direction direction, Buil
         text += trains_[e.train].number;
     }
     text += "/\r\n";
+    // The station rows, cell by cell straight into the text: a row is at most its code, five
+    // bytes a train and its end.
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t p = direction == Direction::Down ? k : n - 1 - k;
         const auto station = static_cast<std::size_t>(line.stations[p]);
-        for (const char16_t unit : own_ ? std::u16string_view(network_.stations[station].code)
-                                        : stationCode(line.stations[p]))
-            text += static_cast<char>(unit);
+        const std::u16string_view code = own_ ? std::u16string_view(network_.stations[station].code)
+                                              : stationCode(line.stations[p]);
+        const std::size_t start = text.size();
+        text.resize(start + code.size() + 5 * entries.size() + 3);
+        char* at = text.data() + start;
+        for (const char16_t unit : code)
+            *at++ = static_cast<char>(unit);
         for (std::size_t t = 0; t < entries.size(); ++t) {
-            text += '\t';
+            *at++ = '\t';
             const int cell = cells[t * n + p];
-            if (cell != kOutside)
-                appendFourDigits(text, cell);
+            if (cell != kOutside) {
+                std::memcpy(at, kTwoDigits + 2 * (cell / 100), 2);
+                std::memcpy(at + 2, kTwoDigits + 2 * (cell % 100), 2);
+                at += 4;
+            }
         }
-        text += "/\r\n";
+        *at++ = '/';
+        *at++ = '\r';
+        *at++ = '\n';
+        text.resize(static_cast<std::size_t>(at - text.data()));
     }
     text += "=\r\n";
     built.files.push_back(std::move(file));

@@ -54,6 +54,8 @@ class TimetableSetBuilder {
     // Over an own network: places the train into the one file given, whose line must have
     // every station it calls at.
     void add(Train train, Placement placement);
+    // Room for `trains` trains, so that those added are not moved as the builder grows.
+    void reserve(std::size_t trains);
 
     struct File {
         std::string name;  // "DownData_00.txt"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,51 @@ TEST(CsvTableRandom, ReadsAlikeWholeAndInPieces) {
         EXPECT_EQ(readAll(bytes, 5), whole);
         if (testing::Test::HasFailure())
             break;
+    }
+}
+
+// Plain lines are handed over in batches: every row once and in order, and the rows before a
+// malformed line all before its error, so that an error the handler finds in one of them comes
+// first, as when the rows are taken one by one.
+TEST(CsvTableBatches, HandOverEveryRowBeforeTheErrorAfterIt) {
+    struct Case {
+        const char* name;
+        std::uint64_t badLine;      // a line with a field too many, or 0
+        std::uint64_t refusedLine;  // a row the handler refuses, or 0
+        std::string_view result;    // the last row handed over, then the error
+    };
+    constexpr Case kBatchCases[] = {
+        {"AllRows", 0, 0, "last 1001"},
+        {"MalformedLine", 700, 0, "last 699 t.txt:700:3: a row with 3 fields under a header of 2"},
+        {"RefusedRowBeforeAMalformedLineOfItsBatch", 700, 650, "last 649 t.txt:650:1: refused"},
+        {"RefusedRowOnly", 0, 3, "last 2 t.txt:3:1: refused"},
+    };
+    for (const Case& c : kBatchCases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = "a,b\n";
+        for (std::uint64_t line = 2; line <= 1001; ++line)
+            bytes += std::to_string(line) + (line == c.badLine ? ",x,y\n" : ",x\n");
+        std::uint64_t last = 0;
+        bool inOrder = true;
+        std::string error;
+        try {
+            CsvTable table("t.txt", {{"a", true}, {"b"}},
+                           CsvTable::RowsHandler([&](std::span<const Row> rows) {
+                               for (const Row& row : rows) {
+                                   if (row.line() == c.refusedLine)
+                                       row.fail(0, "refused");
+                                   inOrder = inOrder && row.line() == last + (last == 0 ? 2 : 1) &&
+                                             row[0] == std::to_string(row.line());
+                                   last = row.line();
+                               }
+                           }));
+            table.feed(bytes);
+            table.finish();
+        } catch (const FeedError& e) {
+            error = std::string(" ") + e.what();
+        }
+        EXPECT_TRUE(inOrder);
+        EXPECT_EQ("last " + std::to_string(last) + error, c.result);
     }
 }
 
