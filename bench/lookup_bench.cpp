@@ -144,7 +144,8 @@ class TightFloor {
 // its "/" (the "=" that ends the data is not looked for, no cell is kept), a row taken for one of
 // the two stations' by its first four bytes, and the fields of those rows and of rows 0 and 1
 // counted. A look-up must find every row's end to find the stations' rows, so its time over the
-// tight floor cannot come under this reader's on the same machine.
+// tight floor stays above this reader's on the same machine, unless its search for "/" and "="
+// together is faster than memchr's for "/" alone.
 class MinimalReader {
   public:
     MinimalReader(std::u16string_view departure, std::u16string_view arrival)
