@@ -365,6 +365,31 @@ DataSet loadDataSet(const std::string& label, const std::filesystem::path& folde
     return set;
 }
 
+// One query of the tight floor over the worst case's files, then one of `work`, in turns, so
+// that both see the same machine; their times go under `floorKey` and `workKey`. What `work`
+// returns is dropped only after its time is taken.
+template <typename Work>
+void inTurnsWithTightFloor(benchmark::State& s, const DataSet& set, const std::string& floorKey,
+                           const std::string& workKey, Work&& work) {
+    ReadBuffer buffer;
+    const TightFloor tight(set.index->folder(), set.worst.files);
+    std::vector<double>& floor = gSamples[floorKey];
+    std::vector<double>& worked = gSamples[workKey];
+    floor.clear();
+    worked.clear();
+    for (auto _ : s) {
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(tight.read(buffer));
+        const auto middle = Clock::now();
+        auto kept = work(tight, buffer);
+        benchmark::DoNotOptimize(kept);
+        const auto end = Clock::now();
+        floor.push_back(std::chrono::duration<double, std::nano>(middle - start).count());
+        worked.push_back(std::chrono::duration<double, std::nano>(end - middle).count());
+        s.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+}
+
 void registerDataSetCases(const DataSet& set, const std::u16string_view typicalFrom,
                           const std::u16string_view typicalTo) {
     const std::string suffix = "/" + set.label;
@@ -410,23 +435,11 @@ void registerDataSetCases(const DataSet& set, const std::u16string_view typicalF
     benchmark::RegisterBenchmark(
         ("floor+minimal-reader" + suffix).c_str(),
         [suffix, &set](benchmark::State& s) {
-            ReadBuffer buffer;
-            const TightFloor tight(set.index->folder(), set.worst.files);
             const MinimalReader reader(set.worst.departure, set.worst.arrival);
-            std::vector<double>& floor = gSamples["floor-minimal" + suffix];
-            std::vector<double>& minimal = gSamples["minimal-reader" + suffix];
-            floor.clear();
-            minimal.clear();
-            for (auto _ : s) {
-                const auto start = Clock::now();
-                benchmark::DoNotOptimize(tight.read(buffer));
-                const auto middle = Clock::now();
-                benchmark::DoNotOptimize(tight.readEach(buffer, reader));
-                const auto end = Clock::now();
-                floor.push_back(std::chrono::duration<double, std::nano>(middle - start).count());
-                minimal.push_back(std::chrono::duration<double, std::nano>(end - middle).count());
-                s.SetIterationTime(std::chrono::duration<double>(end - start).count());
-            }
+            inTurnsWithTightFloor(s, set, "floor-minimal" + suffix, "minimal-reader" + suffix,
+                                  [&](const TightFloor& tight, ReadBuffer& buffer) {
+                                      return tight.readEach(buffer, reader);
+                                  });
         })
         ->UseManualTime();
 
@@ -436,28 +449,18 @@ void registerDataSetCases(const DataSet& set, const std::u16string_view typicalF
     benchmark::RegisterBenchmark(
         ("floor+lookup-worst-new-form" + suffix).c_str(),
         [suffix, &set](benchmark::State& s) {
-            ReadBuffer buffer;
-            const TightFloor tight(set.index->folder(), set.worst.files);
-            std::vector<double>& floor = gSamples["floor-new-form" + suffix];
-            std::vector<double>& lookup = gSamples["lookup-worst-new-form" + suffix];
-            floor.clear();
-            lookup.clear();
-            for (auto _ : s) {
-                const auto start = Clock::now();
-                benchmark::DoNotOptimize(tight.read(buffer));
-                const auto middle = Clock::now();
-                auto form = std::make_unique<BenchForm>(set.index->folder());
-                form->prepare(set.worst.departure, set.worst.arrival, set.setting.trainClass,
-                              set.setting.hour, set.setting.minute);
-                runSearch(*form);
-                benchmark::DoNotOptimize(form->trainFound);
-                const auto end = Clock::now();
-                // Not timed: a one-shot process ends instead (its exit is in the process case).
-                form.reset();
-                floor.push_back(std::chrono::duration<double, std::nano>(middle - start).count());
-                lookup.push_back(std::chrono::duration<double, std::nano>(end - middle).count());
-                s.SetIterationTime(std::chrono::duration<double>(end - start).count());
-            }
+            inTurnsWithTightFloor(
+                s, set, "floor-new-form" + suffix, "lookup-worst-new-form" + suffix,
+                [&](const TightFloor&, ReadBuffer&) {
+                    auto form = std::make_unique<BenchForm>(set.index->folder());
+                    form->prepare(set.worst.departure, set.worst.arrival, set.setting.trainClass,
+                                  set.setting.hour, set.setting.minute);
+                    runSearch(*form);
+                    benchmark::DoNotOptimize(form->trainFound);
+                    // Dropped untimed: a one-shot process ends instead (its exit is in the
+                    // process case).
+                    return form;
+                });
         })
         ->UseManualTime();
 

@@ -152,6 +152,19 @@ std::string unsoundStops(const Feed& feed, const StopTime* times, std::size_t n)
     return "";
 }
 
+bool hasTime(const StopTime& st) {
+    return st.arrival != kNoTime || st.departure != kNoTime;
+}
+
+// A stop's arrival, or its departure where it has no arrival; and the other way round.
+std::int32_t arrivalOf(const StopTime& st) {
+    return st.arrival != kNoTime ? st.arrival : st.departure;
+}
+
+std::int32_t departureOf(const StopTime& st) {
+    return st.departure != kNoTime ? st.departure : st.arrival;
+}
+
 // The time of each stop of a trip for its cell: the departure (the arrival where there is none,
 // and at the last stop). A stop without either time gets one interpolated between the timed
 // stops around it, by shape_dist_traveled where every stop of the trip has it, else by its
@@ -159,19 +172,13 @@ std::string unsoundStops(const Feed& feed, const StopTime* times, std::size_t n)
 // first or last stop has no time.
 int cellTimes(const StopTime* rows, std::size_t n, std::vector<std::int32_t>& cells) {
     cells.assign(n, kNoTime);
-    auto timed = [&](std::size_t k) {
-        return rows[k].arrival != kNoTime || rows[k].departure != kNoTime;
-    };
+    auto timed = [&](std::size_t k) { return hasTime(rows[k]); };
     if (n == 0)
         return 0;
     if (!timed(0) || !timed(n - 1))
         return -1;
-    auto arrival = [&](std::size_t k) {
-        return rows[k].arrival != kNoTime ? rows[k].arrival : rows[k].departure;
-    };
-    auto departure = [&](std::size_t k) {
-        return rows[k].departure != kNoTime ? rows[k].departure : rows[k].arrival;
-    };
+    auto arrival = [&](std::size_t k) { return arrivalOf(rows[k]); };
+    auto departure = [&](std::size_t k) { return departureOf(rows[k]); };
     bool byDistance = true;
     for (std::size_t k = 0; k < n && byDistance; ++k) {
         byDistance =
@@ -209,22 +216,15 @@ struct TimesSummary {
 };
 
 TimesSummary timesSummary(const StopTime* rows, std::size_t n) {
-    auto timed = [&](std::size_t k) {
-        return rows[k].arrival != kNoTime || rows[k].departure != kNoTime;
-    };
     if (n == 0)
         return {};
-    if (!timed(0) || !timed(n - 1))
+    if (!hasTime(rows[0]) || !hasTime(rows[n - 1]))
         return {-1, kNoTime};
     int untimed = 0;
     for (std::size_t k = 1; k + 1 < n; ++k)
-        untimed += timed(k) ? 0 : 1;
+        untimed += hasTime(rows[k]) ? 0 : 1;
     // The first cell is the departure, or the arrival at the last stop.
-    const StopTime& first = rows[0];
-    const std::int32_t time = n == 1
-                                  ? (first.arrival != kNoTime ? first.arrival : first.departure)
-                                  : (first.departure != kNoTime ? first.departure : first.arrival);
-    return {untimed, time};
+    return {untimed, n == 1 ? arrivalOf(rows[0]) : departureOf(rows[0])};
 }
 
 // Gives the memory of whole pages within [from, to) back to the system; the bytes there read

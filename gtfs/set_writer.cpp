@@ -86,9 +86,8 @@ bool syncAndClose(OpenFiles& open, const std::vector<TimetableSetBuilder::File>&
         thread.join();
     bool ok = true;
     for (std::size_t i = 0; i < count; ++i) {
-        const int code = failures[i] != 0 ? failures[i] : close(open.fds[i]) != 0 ? errno : 0;
-        if (failures[i] != 0)
-            close(open.fds[i]);
+        const int closed = close(open.fds[i]) != 0 ? errno : 0;
+        const int code = failures[i] != 0 ? failures[i] : closed;
         if (code != 0 && ok) {
             error = reason(shown / files[open.indices[i]].name, code);
             ok = false;

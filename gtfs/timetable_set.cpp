@@ -17,17 +17,22 @@
 namespace tavimo::gtfs {
 namespace {
 
-// The last four decimal digits of `value`, at the end of `text`.
-void appendFourDigits(std::string& text, int value) {
-    char digits[4];
-    for (int i = 3; i >= 0; --i, value /= 10)
-        digits[i] = static_cast<char>('0' + value % 10);
-    text.append(digits, 4);
+// "00" to "99", one after another: a cell's four digits are two of them.
+constexpr char kTwoDigits[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The last four decimal digits of `value` (not negative), written from `at` on.
+void writeFourDigits(char* at, int value) {
+    value %= 10000;
+    std::memcpy(at, kTwoDigits + 2 * (value / 100), 2);
+    std::memcpy(at + 2, kTwoDigits + 2 * (value % 100), 2);
 }
 
 std::string fourDigits(int value) {
-    std::string text;
-    appendFourDigits(text, value);
+    std::string text(4, '0');
+    writeFourDigits(text.data(), value);
     return text;
 }
 
@@ -38,12 +43,6 @@ int cellValue(int minutes) {
     const int next = minutes - 24 * 60;
     return 3000 + next / 60 * 100 + next % 60;
 }
-
-// "00" to "99", one after another: a cell's four digits are two of them.
-constexpr char kTwoDigits[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
 
 // Enough for every station of the catalogue.
 using Stations = std::bitset<512>;
@@ -239,8 +238,7 @@ void TimetableSetBuilder::writeFile(const Stops& line, Direction direction, Buil
             *at++ = '\t';
             const int cell = cells[t * n + p];
             if (cell != kOutside) {
-                std::memcpy(at, kTwoDigits + 2 * (cell / 100), 2);
-                std::memcpy(at + 2, kTwoDigits + 2 * (cell % 100), 2);
+                writeFourDigits(at, cell);
                 at += 4;
             }
         }
